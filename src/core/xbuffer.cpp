@@ -1,0 +1,114 @@
+#include "core/xbuffer.h"
+
+#include "core/debuger.h"
+
+namespace harbor {
+namespace {
+
+constexpr std::size_t kMaxShort = 32767;      // short.MaxValue: the length that is reported
+constexpr std::size_t kMaxStringBytes = 65535;  // the most a 16-bit length field can hold
+
+// Length of the longest prefix of [p, p + n) that is well-formed UTF-8.
+std::size_t validPrefix(const std::uint8_t* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n) {
+    // ASCII runs eight bytes at a time.
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    std::uint8_t b = p[i];
+    if (b < 0x80) { ++i; continue; }
+    std::size_t need;
+    std::uint8_t lo = 0x80, hi = 0xBF;  // range of the first continuation byte
+    if (b >= 0xC2 && b <= 0xDF) need = 1;
+    else if (b == 0xE0) { need = 2; lo = 0xA0; }
+    else if (b >= 0xE1 && b <= 0xEC) need = 2;
+    else if (b == 0xED) { need = 2; hi = 0x9F; }
+    else if (b >= 0xEE && b <= 0xEF) need = 2;
+    else if (b == 0xF0) { need = 3; lo = 0x90; }
+    else if (b >= 0xF1 && b <= 0xF3) need = 3;
+    else if (b == 0xF4) { need = 3; hi = 0x8F; }
+    else return i;
+    if (i + need >= n) return i;
+    if (p[i + 1] < lo || p[i + 1] > hi) return i;
+    for (std::size_t k = 2; k <= need; ++k) {
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return i;
+    }
+    i += need + 1;
+  }
+  return n;
+}
+
+// Length of the maximal subpart of an ill-formed sequence starting at p[0] (at least 1).
+std::size_t invalidSubpart(const std::uint8_t* p, std::size_t n) {
+  std::uint8_t b = p[0];
+  std::size_t need;
+  std::uint8_t lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) need = 1;
+  else if (b == 0xE0) { need = 2; lo = 0xA0; }
+  else if ((b >= 0xE1 && b <= 0xEC) || (b >= 0xEE && b <= 0xEF)) need = 2;
+  else if (b == 0xED) { need = 2; hi = 0x9F; }
+  else if (b == 0xF0) { need = 3; lo = 0x90; }
+  else if (b >= 0xF1 && b <= 0xF3) need = 3;
+  else if (b == 0xF4) { need = 3; hi = 0x8F; }
+  else return 1;
+  std::size_t k = 1;
+  if (k < n && p[k] >= lo && p[k] <= hi) {
+    ++k;
+    while (k <= need && k < n && p[k] >= 0x80 && p[k] <= 0xBF) ++k;
+  }
+  return k;
+}
+
+std::string decodeUtf8(const std::uint8_t* p, std::size_t n) {
+  std::size_t good = validPrefix(p, n);
+  if (good == n) return std::string(reinterpret_cast<const char*>(p), n);
+  std::string out;
+  out.reserve(n + 8);
+  std::size_t i = 0;
+  while (i < n) {
+    good = validPrefix(p + i, n - i);
+    out.append(reinterpret_cast<const char*>(p + i), good);
+    i += good;
+    if (i >= n) break;
+    out += "\xEF\xBF\xBD";
+    i += invalidSubpart(p + i, n - i);
+  }
+  return out;
+}
+
+}  // namespace
+
+void XBuffer::WriteString(std::string_view value, Bytes array, int& position) {
+  const std::size_t n = value.size();
+  check(array.size(), position, shortSize + n);
+  if (n >= kMaxShort) Debuger::Err("WriteString len>=short.MaxValue len=" + std::to_string(n));
+  if (n > kMaxStringBytes) throw XBufferOutOfIndexException();
+  int at = position;
+  store(static_cast<std::uint16_t>(n), array, at);
+  if (n != 0) std::memcpy(array.data() + at, value.data(), n);
+  position = at + static_cast<int>(n);
+}
+
+std::string XBuffer::ReadString(ConstBytes array, int& position) {
+  int at = position;
+  const std::int16_t n = static_cast<std::int16_t>(load<std::uint16_t>(array, at));
+  if (n == 0) {
+    position = at;
+    return std::string();
+  }
+  if (n < 0) throw XBufferOutOfIndexException();
+  if (static_cast<std::size_t>(n) == kMaxShort) {
+    Debuger::Err("ReadString len>=short.MaxValue len=" + std::to_string(n));
+  }
+  check(array.size(), at, static_cast<std::size_t>(n));
+  std::string text = decodeUtf8(array.data() + at, static_cast<std::size_t>(n));
+  position = at + n;
+  return text;
+}
+
+}  // namespace harbor
