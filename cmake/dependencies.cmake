@@ -17,3 +17,5 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 add_library(harbor_httplib INTERFACE)
 target_compile_definitions(harbor_httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT)
 target_link_libraries(harbor_httplib INTERFACE OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+# Debian ships cpp-httplib split: the header declares, the shared library defines.
+target_link_libraries(harbor_httplib INTERFACE cpp-httplib)
