@@ -1,0 +1,70 @@
+#pragma once
+// The engine's web request: one GET of an http, https or file URL, carried by libcurl's multi
+// interface and advanced without blocking by pumpAll(), which the main thread calls once a frame
+// (and waiting code may call before it reads a request's state). Main thread only.
+//
+// TLS peers and host names are always verified; redirects go only to http and https; an HTTP
+// status of 400 or more is an error; a body larger than maxBodyBytes() fails the request.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace harbor::engine {
+
+class WebRequest {
+ public:
+  // Starts the request at once; it makes progress on each pumpAll().
+  static std::unique_ptr<WebRequest> get(std::string url);
+  ~WebRequest();
+  WebRequest(const WebRequest&) = delete;
+  WebRequest& operator=(const WebRequest&) = delete;
+
+  // Advances every live request (non-blocking) and records the ones that have ended.
+  static void pumpAll();
+  // Largest body a request accepts (default 512 MiB); a larger one ends with an error.
+  static std::size_t maxBodyBytes();
+  static void setMaxBodyBytes(std::size_t limit);
+  // Number of requests started and not yet disposed.
+  static std::size_t liveCount();
+
+  const std::string& url() const { return m_url; }
+  bool isDone() const { return m_done; }
+  bool isInProgress() const { return !m_done; }
+  // 0..1 while loading (0 while the length is unknown); 1 once done without error.
+  float progress() const;
+  // Empty while there is no error.
+  const std::string& error() const { return m_error; }
+  long statusCode() const { return m_status; }
+  // Bytes received so far; the whole body once done without error.
+  const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+  std::vector<std::uint8_t> takeBytes() { return std::move(m_bytes); }
+  std::string_view text() const {
+    return {reinterpret_cast<const char*>(m_bytes.data()), m_bytes.size()};
+  }
+  // Stops the transfer and frees its resources; the state read so far stays readable.
+  void dispose();
+
+ private:
+  explicit WebRequest(std::string url);
+  void finish(int curlCode);
+
+  static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
+  static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
+
+  std::string m_url;
+  void* m_easy = nullptr;
+  bool m_done = false;
+  bool m_tooLarge = false;
+  std::string m_error;
+  std::string m_statusLine;
+  long m_status = 0;
+  std::int64_t m_expected = -1;
+  std::vector<std::uint8_t> m_bytes;
+  std::unique_ptr<char[]> m_errorBuffer;
+};
+
+}  // namespace harbor::engine

@@ -1,0 +1,141 @@
+#include "platform/engine/web_request.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/http_server.h"
+#include "support/temp_dir.h"
+
+namespace harbor::engine {
+namespace {
+
+using harbor::testing::HttpServer;
+using harbor::testing::TempDir;
+using namespace std::chrono_literals;
+
+// Pumps like the frame loop does until the request ends (bounded: loopback answers quickly).
+void pumpUntilDone(WebRequest& r, std::chrono::milliseconds limit = 10s) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!r.isDone() && std::chrono::steady_clock::now() < end) {
+    WebRequest::pumpAll();
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+std::string text(const WebRequest& r) { return std::string(r.text()); }
+
+TEST(WebRequest, FetchesHttpBodyWithFullProgress) {
+  HttpServer server;
+  std::string body(200000, 'x');
+  body[12345] = '\0';
+  server.serve("/a/b.txt", body);
+  auto r = WebRequest::get(server.url("/a/b.txt?7"));
+  EXPECT_TRUE(r->isInProgress());
+  EXPECT_EQ(r->progress(), 0.0f);
+  pumpUntilDone(*r);
+  ASSERT_TRUE(r->isDone());
+  EXPECT_EQ(r->error(), "");
+  EXPECT_EQ(r->statusCode(), 200);
+  EXPECT_EQ(r->progress(), 1.0f);
+  EXPECT_EQ(text(*r), body);
+  EXPECT_EQ(server.targets().back(), "/a/b.txt?7");
+}
+
+TEST(WebRequest, HttpErrorStatusIsAnErrorWithoutBytes) {
+  HttpServer server;
+  server.serve("/f", "data");
+  server.failFirst("/f", 1, 503);
+  auto missing = WebRequest::get(server.url("/nothing"));
+  auto failed = WebRequest::get(server.url("/f"));
+  pumpUntilDone(*missing);
+  pumpUntilDone(*failed);
+  EXPECT_EQ(missing->error(), "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(missing->statusCode(), 404);
+  EXPECT_TRUE(missing->bytes().empty());
+  EXPECT_EQ(failed->error(), "HTTP/1.1 503 Service Unavailable");
+  auto again = WebRequest::get(server.url("/f"));
+  pumpUntilDone(*again);
+  EXPECT_EQ(again->error(), "");
+  EXPECT_EQ(text(*again), "data");
+}
+
+TEST(WebRequest, ReadsFileUrlsAndReportsMissingFiles) {
+  TempDir dir;
+  auto path = dir.write("cache/x.bin", std::string("\x01\x02\x00\x03", 4));
+  auto r = WebRequest::get("file://" + path.string());
+  pumpUntilDone(*r);
+  EXPECT_EQ(r->error(), "");
+  EXPECT_EQ(text(*r), std::string("\x01\x02\x00\x03", 4));
+
+  auto missing = WebRequest::get("file://" + (dir.path() / "none.bin").string());
+  pumpUntilDone(*missing);
+  EXPECT_TRUE(missing->isDone());
+  EXPECT_NE(missing->error(), "");
+}
+
+TEST(WebRequest, RefusesSelfSignedHttps) {
+  HttpServer server(HttpServer::Tls::SelfSigned);
+  server.serve("/v.json", "{}");
+  auto r = WebRequest::get(server.url("/v.json"));
+  pumpUntilDone(*r);
+  ASSERT_TRUE(r->isDone());
+  EXPECT_NE(r->error(), "");
+  EXPECT_TRUE(r->bytes().empty());
+  EXPECT_EQ(server.hits("/v.json"), 0);
+}
+
+TEST(WebRequest, FollowsRedirectsOnlyToHttp) {
+  HttpServer server;
+  TempDir dir;
+  auto secret = dir.write("secret.txt", "local");
+  server.serve("/real", "moved here");
+  server.redirect("/old", server.url("/real"));
+  server.redirect("/evil", "file://" + secret.string());
+  auto ok = WebRequest::get(server.url("/old"));
+  auto evil = WebRequest::get(server.url("/evil"));
+  pumpUntilDone(*ok);
+  pumpUntilDone(*evil);
+  EXPECT_EQ(ok->error(), "");
+  EXPECT_EQ(text(*ok), "moved here");
+  EXPECT_NE(evil->error(), "");
+  EXPECT_EQ(text(*evil), "");
+}
+
+TEST(WebRequest, BodyOverTheLimitFails) {
+  HttpServer server;
+  server.serve("/big", std::string(5000, 'b'));
+  server.serve("/chunked", std::string(5000, 'c'));
+  std::size_t saved = WebRequest::maxBodyBytes();
+  WebRequest::setMaxBodyBytes(4096);
+  auto big = WebRequest::get(server.url("/big"));
+  pumpUntilDone(*big);
+  WebRequest::setMaxBodyBytes(saved);
+  EXPECT_NE(big->error().find("body larger than 4096 bytes"), std::string::npos) << big->error();
+  EXPECT_TRUE(big->bytes().empty());
+}
+
+TEST(WebRequest, StalledTransferShowsPartialProgressAndDisposes) {
+  HttpServer server;
+  server.serve("/s", std::string(1000, 's'));
+  server.stall("/s", 250, 3s);
+  std::size_t before = WebRequest::liveCount();
+  auto r = WebRequest::get(server.url("/s"));
+  auto end = std::chrono::steady_clock::now() + 5s;
+  while (r->progress() < 0.25f && std::chrono::steady_clock::now() < end) {
+    WebRequest::pumpAll();
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_FLOAT_EQ(r->progress(), 0.25f);
+  EXPECT_TRUE(r->isInProgress());
+  EXPECT_EQ(WebRequest::liveCount(), before + 1);
+  r->dispose();
+  EXPECT_TRUE(r->isDone());
+  EXPECT_NE(r->error(), "");
+  EXPECT_EQ(WebRequest::liveCount(), before);
+}
+
+}  // namespace
+}  // namespace harbor::engine
