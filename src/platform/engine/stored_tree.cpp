@@ -1,0 +1,266 @@
+#include "platform/engine/stored_tree.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace harbor::engine {
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "the writer stores host order");
+
+template <class T>
+std::string numberText(T v) {
+  char buf[64];
+  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, ptr) : std::string();
+}
+
+template <class T>
+bool parseWhole(std::string_view t, T& out) {
+  if (t.empty()) return false;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+  return ec == std::errc() && ptr == t.data() + t.size();
+}
+
+class Writer {
+ public:
+  std::string out;
+
+  void node(const JsonNode& n) {
+    switch (n.kind()) {
+      case JsonNode::Kind::Array:
+        tag(StoredTree::Array);
+        i32(static_cast<int32_t>(n.size()));
+        for (const JsonNode& c : n.children()) node(c);
+        return;
+      case JsonNode::Kind::Object:
+        tag(StoredTree::Object);
+        i32(static_cast<int32_t>(n.size()));
+        for (size_t i = 0; i < n.size(); ++i) {
+          str(n.keys()[i]);
+          node(n.children()[i]);
+        }
+        return;
+      case JsonNode::Kind::Null:
+        // A null carries no text of its own; it is stored as the word.
+        tag(StoredTree::Text);
+        str("null");
+        return;
+      default:
+        scalar(n.text());
+    }
+  }
+
+ private:
+  void tag(uint8_t t) { out.push_back(static_cast<char>(t)); }
+  template <class T>
+  void raw(T v) {
+    char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    out.append(b, sizeof(T));
+  }
+  void i32(int32_t v) { raw(v); }
+  void str(std::string_view s) {
+    uint64_t n = s.size();
+    do {
+      uint8_t b = n & 0x7F;
+      n >>= 7;
+      out.push_back(static_cast<char>(n ? b | 0x80 : b));
+    } while (n);
+    out.append(s);
+  }
+  void scalar(const std::string& t) {
+    StoredTree::Tag k = StoredTree::scalarTag(t);
+    tag(k);
+    switch (k) {
+      case StoredTree::Int: { int32_t v = 0; parseWhole(t, v); raw(v); break; }
+      case StoredTree::Float: { float v = 0; parseWhole(t, v); raw(v); break; }
+      case StoredTree::Double: { double v = 0; parseWhole(t, v); raw(v); break; }
+      case StoredTree::Bool: out.push_back(t == "true" ? 1 : 0); break;
+      default: str(t);
+    }
+  }
+};
+
+class Reader {
+ public:
+  explicit Reader(std::string_view b) : m_b(b) {}
+  std::string error;
+
+  bool node(JsonNode& out, int depth) {
+    if (depth > StoredTree::kMaxDepth) return fail("nesting deeper than " + std::to_string(StoredTree::kMaxDepth));
+    uint8_t t = 0;
+    if (!u8(t)) return false;
+    switch (t) {
+      case StoredTree::Array: {
+        int32_t n = 0;
+        if (!count(n)) return false;
+        out = JsonNode::array();
+        out.children().reserve(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+          JsonNode c;
+          if (!node(c, depth + 1)) return false;
+          out.add(std::move(c));
+        }
+        return true;
+      }
+      case StoredTree::Object: {
+        int32_t n = 0;
+        if (!count(n)) return false;
+        out = JsonNode::object();
+        for (int32_t i = 0; i < n; ++i) {
+          std::string key;
+          JsonNode c;
+          if (!str(key) || !node(c, depth + 1)) return false;
+          out.set(key, std::move(c));
+        }
+        return true;
+      }
+      case StoredTree::Text: {
+        std::string s;
+        if (!str(s)) return false;
+        out = JsonNode(std::move(s));
+        return true;
+      }
+      case StoredTree::Int: {
+        int32_t v = 0;
+        if (!raw(v)) return false;
+        out = JsonNode(static_cast<int>(v));
+        return true;
+      }
+      case StoredTree::Double: {
+        double v = 0;
+        if (!raw(v)) return false;
+        out = JsonNode::number(numberText(v));
+        return true;
+      }
+      case StoredTree::Bool: {
+        uint8_t v = 0;
+        if (!u8(v)) return false;
+        out = JsonNode(v != 0);
+        return true;
+      }
+      case StoredTree::Float: {
+        float v = 0;
+        if (!raw(v)) return false;
+        out = JsonNode::number(numberText(v));
+        return true;
+      }
+      default:
+        return fail("Error deserializing JSON. Unknown tag: " + std::to_string(t));
+    }
+  }
+
+ private:
+  bool fail(std::string why) {
+    if (error.empty()) error = std::move(why);
+    return false;
+  }
+  bool truncated() { return fail("truncated at byte " + std::to_string(m_pos)); }
+  bool u8(uint8_t& v) {
+    if (m_pos >= m_b.size()) return truncated();
+    v = static_cast<uint8_t>(m_b[m_pos++]);
+    return true;
+  }
+  template <class T>
+  bool raw(T& v) {
+    if (m_b.size() - m_pos < sizeof(T)) return truncated();
+    std::memcpy(&v, m_b.data() + m_pos, sizeof(T));
+    m_pos += sizeof(T);
+    return true;
+  }
+  // Every node takes at least two bytes, so a count above half the rest is past the end.
+  bool count(int32_t& n) {
+    if (!raw(n)) return false;
+    if (n < 0) return fail("negative count " + std::to_string(n));
+    if (static_cast<uint64_t>(n) > (m_b.size() - m_pos) / 2) return fail("count " + std::to_string(n) + " past the end");
+    return true;
+  }
+  bool str(std::string& s) {
+    uint64_t n = 0;
+    for (int shift = 0;; shift += 7) {
+      if (shift > 28) return fail("string length too long at byte " + std::to_string(m_pos));
+      uint8_t b = 0;
+      if (!u8(b)) return false;
+      n |= static_cast<uint64_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+    if (n > m_b.size() - m_pos) return truncated();
+    s.assign(m_b.data() + m_pos, n);
+    m_pos += n;
+    return true;
+  }
+
+  std::string_view m_b;
+  size_t m_pos = 0;
+};
+
+}  // namespace
+
+StoredTree::Tag StoredTree::scalarTag(std::string_view t) {
+  if (int32_t i = 0; parseWhole(t, i) && numberText(i) == t) return Int;
+  if (float f = 0; parseWhole(t, f) && std::isfinite(f) && numberText(f) == t) return Float;
+  if (double d = 0; parseWhole(t, d) && std::isfinite(d) && numberText(d) == t) return Double;
+  if (t == "true" || t == "false") return Bool;
+  return Text;
+}
+
+std::string StoredTree::encode(const JsonNode& root) {
+  Writer w;
+  w.node(root);
+  return std::move(w.out);
+}
+
+std::optional<JsonNode> StoredTree::decode(std::string_view bytes, std::string* error) {
+  Reader r(bytes);
+  JsonNode root;
+  if (!r.node(root, 0)) {
+    if (error) *error = r.error;
+    return std::nullopt;
+  }
+  return root;
+}
+
+bool StoredTree::Save(const JsonNode& root, const std::filesystem::path& path, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  fs::path tmp = path;
+  tmp += ".tmp";
+  std::string bytes = encode(root);
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      if (error) *error = "cannot write " + tmp.string();
+      out.close();
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    if (error) *error = ec.message();
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+std::optional<JsonNode> StoredTree::Load(const std::filesystem::path& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open " + path.string();
+    return std::nullopt;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return decode(bytes, error);
+}
+
+}  // namespace harbor::engine
