@@ -1,0 +1,67 @@
+#pragma once
+// A component: behaviour attached to a scene object, driven by the world's frame loop through
+// its hooks. Main thread only.
+//
+// Hook order: awake (once, when first active in the hierarchy), onEnable (each time it becomes
+// enabled and active), start (once, at the start of the first frame it is enabled and active),
+// update and lateUpdate (each frame while enabled and active), onGUI (the GUI pass), onDisable,
+// onDestroy (once, if awake ran).
+
+#include <memory>
+#include <vector>
+
+#include "platform/engine/object.h"
+#include "platform/engine/routine.h"
+
+namespace harbor::engine {
+
+class SceneObject;
+class Transform;
+
+class Component : public Object {
+ public:
+  SceneObject& sceneObject() const { return *m_object; }
+  Transform& transform() const;
+
+  bool enabled() const { return m_enabled; }
+  void setEnabled(bool enabled);
+  // Enabled and its scene object active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  // Starts a routine owned by this component; its first step runs inside this call. A routine
+  // ends with the component or when the scene object is deactivated (disabling the component
+  // alone does not end it). Gives an empty handle, with an error line, when the scene object
+  // is inactive.
+  RoutineHandle startRoutine(std::shared_ptr<RoutineBody> body);
+  RoutineHandle startRoutine(Routine routine) { return startRoutine(std::make_shared<Routine>(std::move(routine))); }
+  void stopRoutine(const RoutineHandle& handle);
+  void stopAllRoutines();
+
+ protected:
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void lateUpdate() {}
+  virtual void onGUI() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  // Bring hooks in line with the current activity: awake/onEnable when it became active,
+  // onDisable when it stopped being.
+  void refreshActivity();
+  // Runs one hook; an exception is logged and goes no further.
+  void callHook(void (Component::*hook)(), const char* hookName);
+
+  SceneObject* m_object = nullptr;
+  bool m_enabled = true;
+  bool m_awoken = false;
+  bool m_started = false;
+  bool m_enableNotified = false;
+  std::vector<std::weak_ptr<RoutineState>> m_routines;
+};
+
+}  // namespace harbor::engine

@@ -1,0 +1,131 @@
+#pragma once
+// The world: every scene object, the frame loop, game time and the routine scheduler.
+// Main thread only (the thread that creates it becomes the main thread).
+//
+// One frame, step(dt):
+//   time advances (scaled by the time scale), main-thread queue drained, pending starts,
+//   updates, routines whose wait ran out, late updates, GUI pass, deferred destroys.
+// The most recently created world that is still alive is World::current(); SceneObject::create
+// and the Time accessors use it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "platform/engine/clock.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/scene_object.h"
+
+namespace harbor::engine {
+
+class World {
+ public:
+  explicit World(std::shared_ptr<Clock> clock = std::make_shared<RealClock>());
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World* current();
+
+  // One frame whose real duration is dt seconds (the clock is not touched: a virtual clock is
+  // advanced by the caller, see tests' VirtualWorld).
+  void step(float dt);
+  // One frame measuring dt on the clock since the previous one (the executable's loop).
+  void stepRealTime();
+
+  Ref<SceneObject> createObject(std::string name = "New Object");
+  // Live root objects, in creation order.
+  std::vector<SceneObject*> roots() const;
+  // First live object with this name, or nullptr.
+  SceneObject* find(const std::string& name) const;
+  // Destroys, now, every root object (with its hierarchy) that does not survive scene loads.
+  void loadScene();
+
+  // Time, as the frame loop sees it. Seconds.
+  double time() const { return m_time; }
+  double unscaledTime() const { return m_unscaledTime; }
+  float deltaTime() const { return m_deltaTime; }
+  float unscaledDeltaTime() const { return m_unscaledDeltaTime; }
+  float timeScale() const { return m_timeScale; }
+  void setTimeScale(float scale) { m_timeScale = scale < 0 ? 0 : scale; }
+  uint64_t frameCount() const { return m_frameCount; }
+  // Real seconds since this world was created, from the clock.
+  double realtimeSinceStartup() const { return m_clock->now() - m_startClock; }
+  Clock& clock() const { return *m_clock; }
+
+  // Routines. Components call these through startRoutine / stopRoutine.
+  RoutineHandle startRoutine(Component& owner, std::shared_ptr<RoutineBody> body);
+  void stopRoutine(const RoutineHandle& handle);
+  // Routines currently scheduled (not ended).
+  size_t liveRoutines() const { return m_liveRoutines; }
+
+ private:
+  friend class SceneObject;
+  friend void destroy(Object*);
+  friend void destroyImmediate(Object*);
+  struct Timed {
+    double at;
+    uint64_t seq;
+    std::shared_ptr<RoutineState> state;
+    bool operator>(const Timed& o) const { return at != o.at ? at > o.at : seq > o.seq; }
+  };
+  using TimedHeap = std::priority_queue<Timed, std::vector<Timed>, std::greater<Timed>>;
+
+  void advance(const std::shared_ptr<RoutineState>& state);
+  void schedule(const std::shared_ptr<RoutineState>& state, const Wait& wait);
+  void end(RoutineState& state);
+  void runRoutines();
+  void collectDue(TimedHeap& heap, double now, std::vector<std::shared_ptr<RoutineState>>& due);
+  void compact(TimedHeap& heap);
+  void forEachComponent(const std::function<void(Component&)>& fn);
+  void destroyNow(Object& object);
+  void destroyObjectNow(SceneObject& object);
+  void destroyComponentNow(Component& component);
+  void runDeferredDestroys();
+
+  std::shared_ptr<Clock> m_clock;
+  double m_startClock;
+  double m_lastFrameClock;
+  World* m_previous;
+
+  double m_time = 0;
+  double m_unscaledTime = 0;
+  float m_deltaTime = 0;
+  float m_unscaledDeltaTime = 0;
+  float m_timeScale = 1;
+  uint64_t m_frameCount = 0;
+
+  std::vector<std::unique_ptr<SceneObject>> m_objects;
+  std::vector<Ref<Object>> m_pendingDestroy;
+  std::vector<std::unique_ptr<Object>> m_graveyard;
+  std::vector<Ref<Component>> m_scratch;
+
+  uint64_t m_waitSeq = 0;
+  size_t m_liveRoutines = 0;
+  std::vector<std::shared_ptr<RoutineState>> m_nextFrame;
+  std::vector<std::shared_ptr<RoutineState>> m_polled;  // waiting on a routine or an operation
+  TimedHeap m_scaled;
+  TimedHeap m_real;
+  size_t m_deadScaled = 0;
+  size_t m_deadReal = 0;
+  std::vector<std::shared_ptr<RoutineState>> m_due;
+};
+
+// The current world's clock, or zeros when there is no world.
+struct Time {
+  static double time();
+  static double unscaledTime();
+  static float deltaTime();
+  static float unscaledDeltaTime();
+  static float timeScale();
+  static void setTimeScale(float scale);
+  static uint64_t frameCount();
+  // Single-precision seconds, as the engine reports it.
+  static float realtimeSinceStartup();
+};
+
+}  // namespace harbor::engine

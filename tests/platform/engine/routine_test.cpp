@@ -1,0 +1,165 @@
+#include "platform/engine/routine.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/engine/console_log.h"
+#include "support/virtual_world.h"
+
+namespace harbor::engine {
+namespace {
+
+using harbor::testing::VirtualWorld;
+
+struct Host : Component {};
+
+Routine logSteps(std::vector<std::string>& out, Wait wait, int steps) {
+  for (int i = 0; i < steps; ++i) {
+    out.push_back("step" + std::to_string(i));
+    co_yield wait;
+  }
+  out.push_back("end");
+}
+
+class RoutineTest : public ::testing::Test {
+ protected:
+  VirtualWorld vw;
+  Ref<SceneObject> obj = vw.createObject("host");
+  Host& host = obj->addComponent<Host>();
+  std::vector<std::string> out;
+};
+
+TEST_F(RoutineTest, FirstStepRunsInsideStartAndNextFrameWaitsOneFrame) {
+  auto h = host.startRoutine(logSteps(out, wait::nextFrame(), 2));
+  EXPECT_EQ(out, (std::vector<std::string>{"step0"}));
+  vw.step();
+  EXPECT_EQ(out.size(), 2u);
+  vw.step();
+  EXPECT_EQ(out.back(), "end");
+  EXPECT_TRUE(h.done());
+  EXPECT_EQ(vw->liveRoutines(), 0u);
+}
+
+TEST_F(RoutineTest, WaitsRunOutAfterTheirTime) {
+  struct Case {
+    const char* name;
+    Wait wait;
+    float timeScale;
+    float dt;
+    int framesUntilResume;
+  };
+  const Case cases[] = {
+      {"scaled 1s", wait::seconds(1.0f), 1.0f, 0.1f, 10},
+      {"scaled 1s at half speed", wait::seconds(1.0f), 0.5f, 0.1f, 20},
+      {"scaled 0s is the next frame", wait::seconds(0.0f), 1.0f, 0.1f, 1},
+      {"real 1s when time stands still", wait::realSeconds(1.0f), 0.0f, 0.1f, 10},
+      {"real 0.5s at half speed", wait::realSeconds(0.5f), 0.5f, 0.1f, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    out.clear();
+    vw->setTimeScale(c.timeScale);
+    host.startRoutine(logSteps(out, c.wait, 1));
+    int frames = 0;
+    while (out.size() < 2 && frames < 100) {
+      vw.step(c.dt);
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.framesUntilResume);
+  }
+}
+
+TEST_F(RoutineTest, NestedRoutineRunsToItsEndBeforeTheParentResumes) {
+  auto parent = [](std::vector<std::string>& o) -> Routine {
+    o.push_back("parent");
+    co_yield wait::routine(logSteps(o, wait::nextFrame(), 2));
+    o.push_back("parent again");
+  };
+  host.startRoutine(parent(out));
+  EXPECT_EQ(out, (std::vector<std::string>{"parent", "step0"}));
+  vw.steps(2);
+  EXPECT_EQ(out, (std::vector<std::string>{"parent", "step0", "step1", "end", "parent again"}));
+}
+
+TEST_F(RoutineTest, AsyncAndStartedRoutineWaits) {
+  auto op = std::make_shared<ManualAsyncOperation>();
+  auto other = host.startRoutine(logSteps(out, wait::async(op), 1));
+  auto waiter = [](std::vector<std::string>& o, RoutineHandle h) -> Routine {
+    co_yield wait::until(h);
+    o.push_back("other ended");
+  };
+  host.startRoutine(waiter(out, other));
+  vw.steps(3);
+  EXPECT_EQ(out, (std::vector<std::string>{"step0"}));
+  op->complete();
+  vw.step();
+  EXPECT_EQ(out, (std::vector<std::string>{"step0", "end"}));
+  vw.step();
+  EXPECT_EQ(out.back(), "other ended");
+}
+
+TEST_F(RoutineTest, RoutineEndsWhenOwnerIsDeactivatedOrDestroyed) {
+  auto h1 = host.startRoutine(logSteps(out, wait::nextFrame(), 5));
+  obj->setActive(false);
+  EXPECT_TRUE(h1.done());
+  obj->setActive(true);
+  vw.step();
+  EXPECT_EQ(out.size(), 1u);
+
+  auto h2 = host.startRoutine(logSteps(out, wait::seconds(1), 5));
+  host.setEnabled(false);  // disabling the component alone keeps it
+  EXPECT_FALSE(h2.done());
+  destroy(obj);
+  vw.step();
+  EXPECT_TRUE(h2.done());
+  EXPECT_EQ(vw->liveRoutines(), 0u);
+}
+
+TEST_F(RoutineTest, StartOnInactiveObjectGivesEmptyHandle) {
+  LogCapture log;
+  obj->setActive(false);
+  auto h = host.startRoutine(logSteps(out, wait::nextFrame(), 1));
+  EXPECT_TRUE(h.done());
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(log.count(LogType::Error), 1u);
+}
+
+TEST_F(RoutineTest, ThrowingCoroutineIsLoggedAndEnds) {
+  auto bad = []() -> Routine {
+    co_yield wait::nextFrame();
+    throw std::runtime_error("broken step");
+  };
+  LogCapture log;
+  auto h = host.startRoutine(bad());
+  vw.step();
+  EXPECT_TRUE(h.done());
+  EXPECT_TRUE(log.contains("broken step"));
+}
+
+TEST_F(RoutineTest, StoppingReleasesTheBodyAtOnce) {
+  auto token = std::make_shared<int>(0);
+  auto holder = [](std::shared_ptr<int>) -> Routine { co_yield wait::seconds(1000); };
+  auto h = host.startRoutine(holder(token));
+  EXPECT_EQ(token.use_count(), 2);
+  host.stopRoutine(h);
+  EXPECT_EQ(token.use_count(), 1);
+  vw.step();
+}
+
+TEST_F(RoutineTest, ResumeOrderFollowsYieldOrder) {
+  auto tagged = [](std::vector<std::string>& o, std::string tag, float s) -> Routine {
+    co_yield wait::seconds(s);
+    o.push_back(tag);
+  };
+  host.startRoutine(tagged(out, "late", 0.5f));
+  host.startRoutine(tagged(out, "first", 0.1f));
+  host.startRoutine(tagged(out, "second", 0.1f));
+  vw.step(1.0f);
+  EXPECT_EQ(out, (std::vector<std::string>{"late", "first", "second"}));
+}
+
+}  // namespace
+}  // namespace harbor::engine
