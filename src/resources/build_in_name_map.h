@@ -1,0 +1,25 @@
+#pragma once
+// Maps a bundle's name (as the loaders form it) to the name it is stored under in the
+// package. Read once from the packaged resource "_res_name_ref_map". Main thread only.
+// Format, big-endian: int32 count, count x (string key, string value).
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace harbor {
+
+class BuildInNameMap {
+ public:
+  static std::string GetOrgName(const std::string& realName);
+  static std::string GetRealName(const std::string& fakeName);
+  static void loadNameMap();
+
+  // Parses the map's bytes into out (throws TableError).
+  static void Parse(std::string_view bytes, std::map<std::string, std::string>& out);
+
+  static inline std::optional<std::map<std::string, std::string>> nameMap;
+};
+
+}  // namespace harbor
