@@ -1,0 +1,166 @@
+#include "core/coroutine_manager.h"
+
+#include <atomic>
+
+#include "platform/engine/console_log.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/traced_error.h"
+
+namespace harbor {
+namespace {
+
+// Process-wide, so that a component created later never hands out an id that a stale handle
+// from an earlier component still holds.
+std::atomic<int64_t> g_curId{0};
+
+std::string keyOf(int64_t id) { return std::to_string(id); }
+
+// Steps the inner task while its CoroutineTask says Running; honours Paused; removes the table
+// key when it ends.
+class CoroutineWrapper final : public engine::RoutineBody {
+ public:
+  CoroutineWrapper(std::shared_ptr<CoroutineManager::CoroutineTask> task, std::shared_ptr<engine::RoutineBody> inner)
+      : m_task(std::move(task)), m_inner(std::move(inner)) {}
+
+  bool step() override {
+    auto& task = *m_task;
+    while (task.Running) {
+      if (task.Paused) {
+        m_current = engine::wait::nextFrame();
+        return true;
+      }
+      if (!m_inner) {
+        task.Running = false;
+        continue;
+      }
+      try {
+        if (!m_inner->step()) task.Running = false;
+      } catch (...) {
+        engine::ConsoleLog::error(engine::describeCurrentException());
+        // A body that can never be stepped again (a finished or dead coroutine) would raise
+        // the same error every frame: end it now, having logged it once.
+        if (!m_inner->canContinue()) {
+          task.Running = false;
+          break;
+        }
+      }
+      m_current = m_inner->current();
+      return true;
+    }
+    remove();
+    return false;
+  }
+  const engine::Wait& current() const override { return m_current; }
+
+ private:
+  void remove() {
+    auto it = CoroutineManager::mCoroutines.find(keyOf(m_task->Id));
+    if (it != CoroutineManager::mCoroutines.end() && it->second == m_task) CoroutineManager::mCoroutines.erase(it);
+  }
+
+  std::shared_ptr<CoroutineManager::CoroutineTask> m_task;
+  std::shared_ptr<engine::RoutineBody> m_inner;
+  engine::Wait m_current;
+};
+
+// delayedCallImpl / realdDelayedCallImpl: wait, then call once.
+class DelayedCall final : public engine::RoutineBody {
+ public:
+  DelayedCall(float delay, bool realTime, std::function<void()> callback)
+      : m_delay(delay), m_realTime(realTime), m_callback(std::move(callback)) {}
+
+  bool step() override {
+    if (m_stage == 0 && m_delay >= 0) {
+      m_stage = 1;
+      m_current = m_realTime ? engine::wait::realSeconds(m_delay) : engine::wait::seconds(m_delay);
+      return true;
+    }
+    if (m_stage == 2) return false;
+    m_stage = 2;
+    auto callback = std::move(m_callback);
+    if (callback) callback();
+    return false;
+  }
+  const engine::Wait& current() const override { return m_current; }
+  bool canContinue() const override { return m_stage != 2; }
+
+ private:
+  float m_delay;
+  bool m_realTime;
+  std::function<void()> m_callback;
+  int m_stage = 0;
+  engine::Wait m_current;
+};
+
+}  // namespace
+
+CoroutineManager::CoroutineManager() {
+  Singleton = engine::Ref<CoroutineManager>(this);
+  mCoroutines = {};
+}
+
+int64_t CoroutineManager::lastId() { return g_curId.load(); }
+
+int64_t CoroutineManager::newId() { return ++g_curId; }
+
+int64_t CoroutineManager::startCoroutine(std::shared_ptr<engine::RoutineBody> co) {
+  if (!alive() || !sceneObject().activeInHierarchy()) return -1;
+  auto task = std::make_shared<CoroutineTask>();
+  task->Id = newId();
+  int64_t id = task->Id;
+  mCoroutines[keyOf(id)] = task;
+  auto handle = startRoutine(std::make_shared<CoroutineWrapper>(task, std::move(co)));
+  task->routine = handle;
+  return id;
+}
+
+void CoroutineManager::stopCoroutine(int64_t id) {
+  auto it = mCoroutines.find(keyOf(id));
+  if (it == mCoroutines.end()) return;
+  auto task = std::move(it->second);
+  mCoroutines.erase(it);
+  task->Running = false;
+  // The wrapper would end at its next step without touching the inner task; end it now so
+  // whatever the task holds is released at once.
+  if (alive()) stopRoutine(task->routine);
+}
+
+void CoroutineManager::pauseCoroutine(int64_t id) {
+  auto it = mCoroutines.find(keyOf(id));
+  if (it == mCoroutines.end()) {
+    engine::ConsoleLog::error("coroutine: " + std::to_string(id) + " is not exist!");
+    return;
+  }
+  it->second->Paused = true;
+}
+
+void CoroutineManager::resumeCoroutine(int64_t id) {
+  auto it = mCoroutines.find(keyOf(id));
+  if (it == mCoroutines.end()) {
+    engine::ConsoleLog::error("coroutine: " + std::to_string(id) + " is not exist!");
+    return;
+  }
+  it->second->Paused = false;
+}
+
+int64_t CoroutineManager::startDelayed(float delayedTime, bool realTime, std::function<void()> callback) {
+  return startCoroutine(std::make_shared<DelayedCall>(delayedTime, realTime, std::move(callback)));
+}
+
+int64_t CoroutineManager::delayedCall(float delayedTime, std::function<void()> callback) {
+  return startDelayed(delayedTime, false, std::move(callback));
+}
+
+int64_t CoroutineManager::realTimeDelayCall(float delayedTime, std::function<void()> callback) {
+  return startDelayed(delayedTime, true, std::move(callback));
+}
+
+void CoroutineManager::onDestroy() {
+  // The table belongs to the newest component; an older one going away leaves it alone.
+  if (Singleton.get() != this) return;
+  auto tasks = std::move(mCoroutines);
+  mCoroutines = {};
+  for (auto& [key, task] : tasks) task->Running = false;
+}
+
+}  // namespace harbor
