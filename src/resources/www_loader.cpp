@@ -1,0 +1,372 @@
+#include "resources/www_loader.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "core/coroutine_manager.h"
+#include "core/debuger.h"
+#include "core/time_utils.h"
+#include "platform/engine/application.h"
+#include "platform/engine/console_log.h"
+#include "platform/engine/traced_error.h"
+#include "platform/engine/web_request.h"
+#include "platform/engine/world.h"
+#include "resources/safe_name.h"
+
+namespace harbor {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::WebRequest;
+namespace wait = engine::wait;
+
+constexpr float kPollSeconds = 0.1f;
+constexpr float kRunnerIdleSeconds = 30.0f;
+
+// The engine's approximate float comparison.
+bool approximately(float a, float b) {
+  float scale = std::max(std::fabs(a), std::fabs(b));
+  return std::fabs(b - a) < std::max(1e-6f * scale, 1.1920929e-7f * 8.0f);
+}
+
+std::string floatText(float v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, ec == std::errc() ? end : buf);
+}
+
+// Last segment of a request path, without its query.
+std::string fileOf(const std::string& path) {
+  std::string p = path.substr(0, path.find_first_of("?#"));
+  auto slash = p.find_last_of('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// Partly written files wait in this sub-folder until they are renamed into place.
+constexpr const char* kPartialFolder = ".partial";
+
+bool cacheableName(const std::string& file) {
+  return file.find('/') == std::string::npos && SafeName::IsValid(file) && file != WWWLoader::listName &&
+         file != kPartialFolder;
+}
+
+bool writeWhole(const fs::path& path, const void* data, std::size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+// Writes bytes beside their final place and renames them in, so readers see all or nothing.
+bool replaceFile(const fs::path& folder, const std::string& name, const void* data, std::size_t size,
+                 std::string& error) {
+  std::error_code ec;
+  fs::path partial = folder / kPartialFolder;
+  fs::create_directories(partial, ec);
+  fs::path temp = partial / name;
+  if (!writeWhole(temp, data, size)) {
+    error = "cannot write " + temp.string();
+    fs::remove(temp, ec);
+    return false;
+  }
+  fs::path target = folder / name;
+  if (fs::is_directory(target, ec)) fs::remove_all(target, ec);
+  fs::rename(temp, target, ec);
+  if (ec) {
+    error = ec.message();
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+// Runs a routine on the scheduler; without one (no launcher yet) the work cannot start.
+void startTask(engine::Routine routine) {
+  if (!CoroutineManager::Singleton) {
+    Debuger::Err(std::string("Failed to start a download runner: no CoroutineManager."));
+    return;
+  }
+  CoroutineManager::Singleton->startCoroutine(std::move(routine));
+}
+
+template <class Fn>
+void guarded(Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Debuger::Err(std::string(e.what()), engine::traceOf(e));
+  } catch (...) {
+    Debuger::Err(std::string("unknown exception"), std::string());
+  }
+}
+
+}  // namespace
+
+WWWLoader& WWWLoader::Singleton() {
+  static WWWLoader instance(fs::path(engine::Application::persistentDataPath()) / "98");
+  return instance;
+}
+
+WWWLoader::WWWLoader(fs::path cacheFolder)
+    : m_cachePath(std::move(cacheFolder)), m_alive(std::make_shared<WWWLoader*>(this)) {}
+
+WWWLoader::~WWWLoader() = default;
+
+void WWWLoader::UseCache(bool value) {
+  m_usecache = value;
+  if (value) initCache();
+}
+
+std::shared_ptr<WWWLoader::LoadInfo> WWWLoader::newInfo() {
+  if (m_pool.empty()) return std::make_shared<LoadInfo>();
+  auto info = std::move(m_pool.back());
+  m_pool.pop_back();
+  return info;
+}
+
+void WWWLoader::deleteInfo(std::shared_ptr<LoadInfo> info) {
+  info->FakeDtr();
+  info->version.clear();
+  info->useCache = false;
+  if (m_pool.size() < 50) m_pool.push_back(std::move(info));
+}
+
+void WWWLoader::Download(const std::string& path, CompleteCallback callback, UpdateCallback onUpdate,
+                         const std::string& version, bool fromCache, int priority) {
+  initCache();
+  if (auto it = m_loadingMap.find(path); it != m_loadingMap.end()) {
+    LoadInfo& info = *it->second;
+    if (callback) info.cmpCb.push_back(std::move(callback));
+    if (onUpdate) info.updateCb.push_back(std::move(onUpdate));
+    if (version != info.version) Debuger::Err("已经有不同同版本号的www在加载了", info.version);
+    return;
+  }
+  auto info = newInfo();
+  info->useCache = fromCache;
+  if (callback) info->cmpCb.push_back(std::move(callback));
+  if (onUpdate) info->updateCb.push_back(std::move(onUpdate));
+  info->version = version;
+  m_loadingMap[path] = std::move(info);
+  if (priority != 0) m_loadingList.push_front(path);
+  else m_loadingList.push_back(path);
+  if (m_nowCorNum < MaxCorNum && static_cast<std::size_t>(m_nowCorNum) < m_loadingList.size()) {
+    startTask(loadQueue());
+  }
+}
+
+void WWWLoader::DownLoad(const std::string& path, BytesCallback callback) {
+  std::string version = std::to_string(TimeUtils::currentMilliseconds(false, false));
+  Download(
+      path,
+      [callback = std::move(callback)](const std::string&, bool success, const Bytes* bytes) {
+        if (callback) callback(success ? bytes : nullptr);
+      },
+      nullptr, version, false, 0);
+}
+
+engine::Routine WWWLoader::loadQueue() {
+  std::weak_ptr<WWWLoader*> alive = m_alive;
+  ++m_nowCorNum;
+  float idle = 0;
+  for (;;) {
+    if (!m_loadingList.empty()) {
+      idle = 0;
+      std::string path = std::move(m_loadingList.front());
+      m_loadingList.pop_front();
+      co_yield wait::routine(loadwww(std::move(path)));
+      if (alive.expired()) co_return;
+      co_yield wait::nextFrame();
+      if (alive.expired()) co_return;
+      continue;
+    }
+    idle += engine::Time::deltaTime();
+    if (idle >= kRunnerIdleSeconds) {
+      --m_nowCorNum;
+      co_return;
+    }
+    co_yield wait::nextFrame();
+    if (alive.expired()) co_return;
+  }
+}
+
+void WWWLoader::callComplete(const std::string& path, LoadInfo& info, bool success, const Bytes* bytes) {
+  // By index: a callback may merge more callbacks into this record while it runs.
+  for (std::size_t i = 0; i < info.cmpCb.size(); ++i) {
+    CompleteCallback cb = info.cmpCb[i];
+    guarded([&] { cb(path, success, bytes); });
+  }
+}
+
+void WWWLoader::callUpdate(const std::string& path, LoadInfo& info, float progress) {
+  for (std::size_t i = 0; i < info.updateCb.size(); ++i) {
+    UpdateCallback cb = info.updateCb[i];
+    guarded([&] { cb(path, progress, 0); });
+  }
+}
+
+engine::Routine WWWLoader::loadwww(std::string path) {
+  std::weak_ptr<WWWLoader*> alive = m_alive;
+  Debuger::Log("www下载：" + path);
+  const std::string file = fileOf(path);
+  auto found = m_loadingMap.find(path);
+  if (found == m_loadingMap.end()) co_return;
+  std::shared_ptr<LoadInfo> info = found->second;
+
+  const std::string networkUrl = info->version.empty() ? path : path + "?" + info->version;
+  const bool cacheAllowed = cacheableName(file);
+  bool fromCache = false;
+  std::string url = networkUrl;
+  if (info->useCache && m_usecache && cacheAllowed) {
+    auto entry = m_cacheVersionMap.find(file);
+    std::error_code ec;
+    if (entry != m_cacheVersionMap.end() && entry->second == info->version &&
+        fs::is_regular_file(m_cachePath / file, ec)) {
+      url = "file://" + (m_cachePath / file).string();
+      fromCache = true;
+      Debuger::Log("从缓存读取 ", url);
+    }
+  }
+  std::unique_ptr<WebRequest> request = WebRequest::get(url);
+
+  co_yield wait::seconds(kPollSeconds);
+  if (alive.expired()) co_return;
+  float progress = 0;
+  double stallClock = engine::Time::time();
+
+  for (;;) {
+    WebRequest::pumpAll();
+    double now = engine::Time::time();
+    if (request->isInProgress()) {
+      float p = request->progress();
+      if (!approximately(p, progress)) {
+        progress = p;
+        stallClock = now;
+      }
+    } else {
+      stallClock = now;
+    }
+    if (now - stallClock > TimeOut) {
+      Debuger::Err("自定义超时>", floatText(TimeOut), path);
+      engine::ConsoleLog::error("自定义超时> path:" + path);
+      engine::ConsoleLog::error("自定义超时> Time.time - time:" + floatText(static_cast<float>(now - stallClock)));
+      engine::ConsoleLog::error("自定义超时> TimeOut:" + floatText(TimeOut));
+      m_loadingMap.erase(path);
+      callComplete(path, *info, false, nullptr);
+      request->dispose();
+      break;
+    }
+    callUpdate(path, *info, request->progress());
+    const bool failed = !request->error().empty();
+    if (!failed && !request->isDone()) {
+      co_yield wait::seconds(kPollSeconds);
+      if (alive.expired()) co_return;
+      continue;
+    }
+    if (!failed) {
+      callUpdate(path, *info, 1.0f);
+      m_loadingMap.erase(path);
+      Bytes bytes = request->takeBytes();
+      request->dispose();
+      callComplete(path, *info, true, &bytes);
+      if (m_usecache && info->useCache && !fromCache && cacheAllowed &&
+          static_cast<std::int64_t>(bytes.size()) <= MaxCacheFileSize) {
+        storeCache(file, bytes, info->version);
+      }
+      co_yield wait::nextFrame();
+      if (alive.expired()) co_return;
+      break;
+    }
+    if (!fromCache) {
+      m_loadingMap.erase(path);
+      Debuger::Err(request->error());
+      Debuger::Err(path);
+      request->dispose();
+      callComplete(path, *info, false, nullptr);
+      break;
+    }
+    // The cached copy could not be read: fall back to the network at once.
+    Debuger::Err("cache 转从服务器拉", file, request->error());
+    request = WebRequest::get(networkUrl);
+    fromCache = false;
+    std::error_code ec;
+    fs::remove_all(m_cachePath / file, ec);
+  }
+  deleteInfo(std::move(info));
+}
+
+void WWWLoader::storeCache(const std::string& file, const Bytes& bytes, const std::string& version) {
+  // The index names a file only once its bytes are completely in place: temporary file, rename,
+  // then index. A store that overflows the index clears the cache first and is left unindexed,
+  // as an index update that clears would leave it.
+  std::size_t limit = MaxCacheFileSize > 0 ? static_cast<std::size_t>(MaxCacheDiskSize / MaxCacheFileSize) : 0;
+  bool known = m_cacheVersionMap.count(file) != 0;
+  bool overflow = m_cacheVersionMap.size() + (known ? 0 : 1) > limit;
+  if (overflow) ClearCache();
+
+  std::string error;
+  if (!replaceFile(m_cachePath, file, bytes.data(), bytes.size(), error)) {
+    Debuger::Err("WWWLoader 写文件失败 ", error);
+    return;
+  }
+  if (overflow) return;
+  m_cacheVersionMap[file] = version;
+  saveCacheList();
+}
+
+void WWWLoader::saveCacheList() {
+  if (m_cacheVersionMap.empty()) return;
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& [name, ver] : m_cacheVersionMap) list.push_back({{"name", name}, {"ver", ver}});
+  std::string text = list.dump();
+  std::string error;
+  if (!replaceFile(m_cachePath, listName, text.data(), text.size(), error)) {
+    Debuger::Err("WWWLoader cache 写文件失败", error);
+  }
+  std::size_t limit = MaxCacheFileSize > 0 ? static_cast<std::size_t>(MaxCacheDiskSize / MaxCacheFileSize) : 0;
+  if (m_cacheVersionMap.size() > limit) ClearCache();
+}
+
+void WWWLoader::initCache() {
+  std::error_code ec;
+  if (!fs::exists(m_cachePath, ec)) fs::create_directories(m_cachePath, ec);
+  if (!m_cacheVersionMap.empty()) return;
+  fs::path index = m_cachePath / listName;
+  if (!fs::is_regular_file(index, ec)) return;
+  std::ifstream in(index, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
+  if (!list.is_array()) {
+    Debuger::Err("Failed to read cache index '" + index.string() + "': not a JSON array.");
+    return;
+  }
+  for (const auto& e : list) {
+    if (!e.is_object()) continue;
+    auto name = e.find("name");
+    auto ver = e.find("ver");
+    if (name == e.end() || ver == e.end() || !name->is_string() || !ver->is_string()) continue;
+    std::string n = name->get<std::string>();
+    if (!cacheableName(n)) {
+      SafeName::Check(n, "cache entry");
+      continue;
+    }
+    m_cacheVersionMap[n] = ver->get<std::string>();
+  }
+}
+
+void WWWLoader::ClearCache() {
+  initCache();
+  std::error_code ec;
+  fs::remove(m_cachePath / listName, ec);
+  for (const auto& [name, ver] : m_cacheVersionMap) {
+    fs::path p = m_cachePath / name;
+    if (fs::exists(p, ec)) fs::remove_all(p, ec);
+  }
+  m_cacheVersionMap.clear();
+}
+
+}  // namespace harbor

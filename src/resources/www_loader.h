@@ -1,0 +1,96 @@
+#pragma once
+// WWWLoader: the shared queue through which the host fetches configuration texts and files.
+// Requests for one path merge, at most MaxCorNum runners fetch at once, a request that makes no
+// progress for TimeOut seconds fails, and small responses can be kept in the "/98/" cache keyed
+// by file name and version. Main thread only.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/routine.h"
+
+namespace harbor {
+
+class WWWLoader {
+ public:
+  using Bytes = std::vector<std::uint8_t>;
+  // (path, success, bytes): bytes is null on failure; merged callbacks see the same bytes.
+  using CompleteCallback = std::function<void(const std::string& path, bool success, const Bytes* bytes)>;
+  // (path, progress 0..1, always 0).
+  using UpdateCallback = std::function<void(const std::string& path, float progress, std::uint64_t)>;
+  // The bytes on success, null on failure.
+  using BytesCallback = std::function<void(const Bytes* bytes)>;
+
+  static WWWLoader& Singleton();
+
+  // A loader whose cache lies in cacheFolder ("<persistent data folder>/98/" for the singleton).
+  explicit WWWLoader(std::filesystem::path cacheFolder);
+  ~WWWLoader();
+  WWWLoader(const WWWLoader&) = delete;
+  WWWLoader& operator=(const WWWLoader&) = delete;
+
+  // Queues a GET of path (+ "?" + version when version is not empty). A path already queued or
+  // in flight merges into that request; a non-zero priority queues at the front.
+  void Download(const std::string& path, CompleteCallback callback, UpdateCallback onUpdate = nullptr,
+                const std::string& version = "", bool fromCache = false, int priority = 0);
+  // A fetch that bypasses every cache (a fresh millisecond version).
+  void DownLoad(const std::string& path, BytesCallback callback);
+
+  bool UseCache() const { return m_usecache; }
+  void UseCache(bool value);
+  void ClearCache();
+  void clearCaheToMaxDiskSize() { ClearCache(); }
+
+  std::int64_t MaxCacheFileSize = 1048576;
+  std::int64_t MaxCacheDiskSize = 10485760;
+  int MaxCorNum = 20;
+  float TimeOut = 5.0f;
+
+  // Introspection for the host and tests.
+  int nowCorNum() const { return m_nowCorNum; }
+  std::size_t pendingCount() const { return m_loadingMap.size(); }
+  const std::filesystem::path& cachePath() const { return m_cachePath; }
+  static constexpr const char* listName = "98.98";
+  const std::map<std::string, std::string>& cacheVersionMap() const { return m_cacheVersionMap; }
+
+ private:
+  struct LoadInfo {
+    std::vector<CompleteCallback> cmpCb;
+    std::vector<UpdateCallback> updateCb;
+    std::string version;
+    bool useCache = false;
+    void FakeDtr() {
+      cmpCb.clear();
+      updateCb.clear();
+    }
+  };
+
+  engine::Routine loadQueue();
+  engine::Routine loadwww(std::string path);
+  void storeCache(const std::string& file, const Bytes& bytes, const std::string& version);
+  void saveCacheList();
+  void initCache();
+  std::shared_ptr<LoadInfo> newInfo();
+  void deleteInfo(std::shared_ptr<LoadInfo> info);
+  void callComplete(const std::string& path, LoadInfo& info, bool success, const Bytes* bytes);
+  void callUpdate(const std::string& path, LoadInfo& info, float progress);
+
+  bool m_usecache = false;
+  std::filesystem::path m_cachePath;
+  std::map<std::string, std::string> m_cacheVersionMap;
+  int m_nowCorNum = 0;
+  std::unordered_map<std::string, std::shared_ptr<LoadInfo>> m_loadingMap;
+  std::deque<std::string> m_loadingList;
+  std::vector<std::shared_ptr<LoadInfo>> m_pool;  // finished records, reused
+  // Runners hold this weakly so that a destroyed loader is never touched again.
+  std::shared_ptr<WWWLoader*> m_alive;
+};
+
+}  // namespace harbor
