@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "core/debuger.h"
+#include "platform/engine/application.h"
 
 namespace harbor {
 
 namespace fs = std::filesystem;
 
 std::pair<std::string, std::string> StoreFolders::FromApplication() {
-  fs::path cwd = fs::current_path();
-  return {(cwd / "package").string(), (cwd / "data").string()};
+  return {engine::Application::packagePath().string(), engine::Application::persistentDataPath().string()};
 }
 
 void StoreFolders::Empty(const std::string& folder) {

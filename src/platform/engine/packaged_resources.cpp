@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "platform/engine/application.h"
+
 namespace harbor::engine {
 
 namespace {
@@ -22,10 +24,14 @@ bool plainName(std::string_view name) {
 }  // namespace
 
 void PackagedResources::SetFolder(std::filesystem::path f) { folder() = std::move(f); }
-const std::filesystem::path& PackagedResources::Folder() { return folder(); }
+
+const std::filesystem::path& PackagedResources::Folder() {
+  if (folder().empty() && !Application::packagePath().empty()) folder() = Application::packagePath() / "resources";
+  return folder();
+}
 
 std::optional<std::string> PackagedResources::LoadText(std::string_view name) {
-  if (!plainName(name) || folder().empty()) return std::nullopt;
+  if (!plainName(name) || Folder().empty()) return std::nullopt;
   for (const char* ext : {"", ".bytes", ".txt", ".json"}) {
     std::filesystem::path p = folder() / (std::string(name) + ext);
     std::error_code ec;

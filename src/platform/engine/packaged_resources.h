@@ -1,6 +1,6 @@
 #pragma once
 // Resources packaged with the application, by resource name (no extension), read from the
-// package folder's "resources/" sub-folder: "<name>", else "<name>.bytes", ".txt", ".json".
+// package's resource folder: "<name>", else "<name>.bytes", ".txt", ".json".
 // Main thread only.
 
 #include <filesystem>
@@ -12,7 +12,7 @@ namespace harbor::engine {
 
 class PackagedResources {
  public:
-  // Where the packaged resources lie; set by the application before first use.
+  // Where the packaged resources lie; by default the package folder's "resources/".
   static void SetFolder(std::filesystem::path folder);
   static const std::filesystem::path& Folder();
 
