@@ -1,0 +1,283 @@
+#include "resources/ab_down_loader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "core/coroutine_manager.h"
+#include "core/debuger.h"
+#include "platform/engine/md5.h"
+#include "platform/engine/traced_error.h"
+#include "platform/engine/web_request.h"
+#include "resources/path_util.h"
+#include "resources/safe_name.h"
+
+namespace harbor {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::WebRequest;
+namespace wait = engine::wait;
+
+constexpr float kIdleSeconds = 1.0f;
+constexpr float kPollSeconds = 0.1f;
+
+std::string keyOf(const std::string& resName, const std::string& folder) {
+  return folder.empty() ? resName : folder + "/" + resName;
+}
+
+// Runs a routine on the scheduler; without one (no launcher yet) the work cannot start.
+void startTask(engine::Routine routine) {
+  if (!CoroutineManager::Singleton) {
+    Debuger::Err(std::string("Failed to start a download runner: no CoroutineManager."));
+    return;
+  }
+  CoroutineManager::Singleton->startCoroutine(std::move(routine));
+}
+
+template <class Fn>
+void guarded(Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Debuger::Err(std::string(e.what()), engine::traceOf(e));
+  } catch (...) {
+    Debuger::Err(std::string("unknown exception"), std::string());
+  }
+}
+
+std::string upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+std::string_view view(const ABDownLoader::Bytes& b) {
+  return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+}  // namespace
+
+ABDownLoader& ABDownLoader::Singleton() {
+  static ABDownLoader instance;
+  return instance;
+}
+
+ABDownLoader::ABDownLoader() : m_alive(std::make_shared<ABDownLoader*>(this)) {}
+
+ABDownLoader::~ABDownLoader() {
+  // Runners check m_alive after every wait and end once it is gone.
+  m_alive.reset();
+  thHandler.Stop();
+}
+
+void ABDownLoader::Load(const std::string& resName, const std::string& folder, SuccessCallback onSuccess,
+                        FailedCallback onFailed, int version, bool important) {
+  const std::string key = keyOf(resName, folder);
+  if (!SafeName::Check(key, "bundle")) {
+    if (onFailed) guarded([&] { onFailed(resName, folder, nullptr); });
+    return;
+  }
+  if (!m_downloadEnable) {
+    // Fails now, and stays queued without callbacks: it is fetched once downloads are enabled.
+    if (onFailed) guarded([&] { onFailed(resName, folder, nullptr); });
+    onSuccess = nullptr;
+    onFailed = nullptr;
+  }
+  if (auto it = loadingMap.find(key); it != loadingMap.end()) {
+    if (onSuccess) it->second.successCb.push_back(std::move(onSuccess));
+    if (onFailed) it->second.failedCb.push_back(std::move(onFailed));
+    return;
+  }
+  LoaderCb& cb = loadingMap[key];
+  if (onSuccess) cb.successCb.push_back(std::move(onSuccess));
+  if (onFailed) cb.failedCb.push_back(std::move(onFailed));
+  LoadInfo info{folder, resName, version};
+  if (important) toLoadList.push_front(std::move(info));
+  else toLoadList.push_back(std::move(info));
+  if (m_nowCoroutineNum < MaxCoroutineNum) {
+    startTask(downloadResourceLimited());
+  }
+}
+
+std::string ABDownLoader::getDownloadUrl() {
+  if (serverUrlList.empty()) {
+    Debuger::Err("没有找到下载地址 > ABDownloader");
+    return "";
+  }
+  return serverUrlList.front();
+}
+
+void ABDownLoader::SetDownloadEnable(bool value) {
+  Debuger::Log(std::string("资源下载开关>") + (value ? "True" : "False"));
+  m_downloadEnable = value;
+  if (value) return;
+  // Snapshot first: a failure callback may queue new requests.
+  std::vector<std::string> keys;
+  keys.reserve(loadingMap.size());
+  for (const auto& entry : loadingMap) keys.push_back(entry.first);
+  for (const std::string& key : keys) {
+    auto it = loadingMap.find(key);
+    if (it == loadingMap.end()) continue;
+    std::vector<FailedCallback> failed = std::move(it->second.failedCb);
+    it->second.failedCb.clear();
+    it->second.successCb.clear();
+    auto slash = key.find('/');
+    std::string folder = slash == std::string::npos ? std::string() : key.substr(0, slash);
+    std::string resName = slash == std::string::npos ? key : key.substr(slash + 1);
+    for (auto& cb : failed) guarded([&] { cb(resName, folder, nullptr); });
+  }
+}
+
+void ABDownLoader::ClearAll() {
+  SetDownloadEnable(false);
+  writingMap.clear();
+  toLoadList.clear();
+  loadingMap.clear();
+}
+
+engine::Routine ABDownLoader::downloadResourceLimited() {
+  std::weak_ptr<ABDownLoader*> alive = m_alive;
+  ++m_nowCoroutineNum;
+  for (;;) {
+    while (m_downloadEnable && !toLoadList.empty()) {
+      LoadInfo info = std::move(toLoadList.front());
+      toLoadList.pop_front();
+      if (writingMap.count(keyOf(info.resName, info.folder))) continue;
+      co_yield wait::routine(downloadResource(info.folder, info.resName, info.version));
+      if (alive.expired()) co_return;
+    }
+    co_yield wait::seconds(kIdleSeconds);
+    if (alive.expired()) co_return;
+  }
+}
+
+void ABDownLoader::failAll(const std::string& key, const std::string& resName, const std::string& folder,
+                           std::shared_ptr<engine::Bundle> bundle) {
+  auto it = loadingMap.find(key);
+  if (it == loadingMap.end()) return;
+  LoaderCb cb = std::move(it->second);
+  loadingMap.erase(it);
+  for (auto& f : cb.failedCb) guarded([&] { f(resName, folder, bundle); });
+}
+
+engine::Routine ABDownLoader::downloadResource(std::string folder, std::string resName, int version) {
+  std::weak_ptr<ABDownLoader*> alive = m_alive;
+  const std::string key = keyOf(resName, folder);
+  const std::string url = PathUtil::GetServerPath(getDownloadUrl(), key) + "?" + std::to_string(version);
+  std::unique_ptr<WebRequest> request = WebRequest::get(url);
+  for (;;) {
+    WebRequest::pumpAll();
+    if (request->isDone()) break;
+    co_yield wait::nextFrame();
+    if (alive.expired()) co_return;
+  }
+
+  std::string error = request->error();
+  std::shared_ptr<const Bytes> bytes;
+  if (error.empty()) {
+    bytes = std::make_shared<const Bytes>(request->takeBytes());
+    std::string expected = ExpectedMD5 ? ExpectedMD5(key) : std::string();
+    if (!expected.empty()) {
+      std::string actual = engine::Md5::hexUpper(view(*bytes));
+      if (actual != upper(expected)) {
+        error = "Failed to accept bundle '" + key + "': MD5 " + actual + " differs from " + upper(expected) + ".";
+      }
+    }
+  }
+  request->dispose();
+  if (!error.empty()) {
+    Debuger::Err(error, url);
+    failAll(key, resName, folder, nullptr);
+    co_yield wait::nextFrame();
+    co_return;
+  }
+
+  if (!writingMap.count(key)) {
+    writingMap[key] = bytes;
+    writeToDisk(key, folder, bytes);
+  }
+
+  bool result = false;
+  for (;;) {
+    bool ready = false;
+    {
+      std::lock_guard lock(wirteLock);
+      auto it = wroteMap.find(key);
+      if (it != wroteMap.end() && !it->second.deal) {
+        it->second.deal = true;
+        result = it->second.result;
+        ready = true;
+      }
+    }
+    if (ready) break;
+    co_yield wait::seconds(kPollSeconds);
+    if (alive.expired()) co_return;
+  }
+
+  writingMap.erase(key);
+  LoaderCb cb;
+  if (auto it = loadingMap.find(key); it != loadingMap.end()) {
+    cb = std::move(it->second);
+    loadingMap.erase(it);
+  }
+  if (result) {
+    if (OnWriteComplete) guarded([&] { OnWriteComplete(key); });
+    for (auto& s : cb.successCb) guarded([&] { s(resName, folder); });
+  } else {
+    std::shared_ptr<engine::Bundle> bundle = engine::Bundle::LoadFromMemory(view(*bytes));
+    for (auto& f : cb.failedCb) guarded([&] { f(resName, folder, bundle); });
+    if (IsFree() && TipWriteFileError) {
+      guarded([&] { TipWriteFileError("ABDownLoader", [] {}, [] {}); });
+    }
+  }
+  bytes.reset();
+  co_yield wait::nextFrame();
+}
+
+void ABDownLoader::writeToDisk(const std::string& key, const std::string& folder, std::shared_ptr<const Bytes> bytes) {
+  if (!thHandler.IsRunning()) thHandler.Start(600000);
+  auto info = std::make_shared<SaveInfo>();
+  info->data = std::move(bytes);
+  info->folder = folder;
+  info->res = PathUtil::GetBackABPath(key);
+  info->key = key;
+  if (WriteFileInBackThread) {
+    thHandler.PushHandler([this, info] { save(*info); });
+  } else {
+    save(*info);
+  }
+}
+
+void ABDownLoader::save(const SaveInfo& info) {
+  std::lock_guard lock(wirteLock);
+  // Results are keyed by the download key, the one the waiting task looks up.
+  WirteInfo& entry = wroteMap[info.key];
+  fs::path target(info.res);
+  fs::path temp(info.res + ".part");
+  std::error_code ec;
+  bool ok = false;
+  fs::create_directories(target.parent_path(), ec);
+  if (!ec) {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (out) {
+      out.write(reinterpret_cast<const char*>(info.data->data()), static_cast<std::streamsize>(info.data->size()));
+      out.flush();
+    }
+    ok = static_cast<bool>(out);
+  }
+  if (ok) {
+    // Written beside the target and renamed in, so no reader ever sees half a bundle.
+    fs::rename(temp, target, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    fs::remove(temp, ec);
+    fs::remove(target, ec);
+  }
+  entry.result = ok;
+  entry.deal = false;
+}
+
+}  // namespace harbor
