@@ -1,0 +1,261 @@
+#include "platform/script/binding.h"
+
+#include <cstring>
+
+namespace harbor::script::binding_detail {
+
+namespace {
+
+// Slots of a type's metatable (integer keys, invisible to scripts through the protection).
+enum Slot { kClass = 0, kMethods = 1, kGetters = 2, kSetters = 3, kStaticGetters = 4, kStaticSetters = 5 };
+
+inline const char kHostType = 0;  // field of a host class table: its TypeInfo
+
+// A box whose object is gone: what a collected userdata holds if a finalizer resurrects it.
+class GoneBox final : public HostBox {
+ public:
+  explicit GoneBox(const TypeInfo* type) : HostBox(type) {}
+  void* get() const override { return nullptr; }
+};
+
+int collect(lua_State* L) {
+  if (HostBox* box = stack_detail::toBox(L, 1)) {
+    const TypeInfo* type = box->type();
+    box->~HostBox();
+    new (box) GoneBox(type);
+  }
+  return 0;
+}
+
+int equals(lua_State* L) {
+  HostBox* a = stack_detail::toBox(L, 1);
+  HostBox* b = stack_detail::toBox(L, 2);
+  lua_pushboolean(L, a && b && a->get() && a->get() == b->get());
+  return 1;
+}
+
+int toText(lua_State* L) {
+  HostBox* box = stack_detail::toBox(L, 1);
+  if (!box) return luaL_error(L, "host object expected");
+  if (!box->get()) lua_pushfstring(L, "%s (destroyed)", box->type()->name.c_str());
+  else lua_pushfstring(L, "%s: %p", box->type()->name.c_str(), box->get());
+  return 1;
+}
+
+// __index(object, key): methods, then property getters; nil for anything else.
+int index(lua_State* L) {
+  lua_settop(L, 2);
+  lua_pushvalue(L, 2);
+  if (lua_gettable(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  if (lua_gettable(L, lua_upvalueindex(2)) == LUA_TNIL) return 1;
+  lua_pushvalue(L, 1);
+  lua_call(L, 1, 1);
+  return 1;
+}
+
+// __newindex(object, key, value): property setters only.
+int newIndex(lua_State* L) {
+  lua_settop(L, 3);
+  lua_pushvalue(L, 2);
+  if (lua_gettable(L, lua_upvalueindex(1)) == LUA_TNIL) {
+    const char* type = lua_tostring(L, lua_upvalueindex(2));
+    const char* key = luaL_tolstring(L, 2, nullptr);
+    if (lua_toboolean(L, lua_upvalueindex(3)))
+      return luaL_error(L, "Failed to set '%s.%s': %s values are immutable.", type, key, type);
+    return luaL_error(L, "Failed to set '%s.%s': no such property.", type, key);
+  }
+  lua_pushvalue(L, 1);
+  lua_pushvalue(L, 3);
+  lua_call(L, 2, 0);
+  return 0;
+}
+
+// Members of a class table: static getters on read, then the instance methods (so a script
+// override can call Base.operation(self)); setters on write, no new fields.
+int staticIndex(lua_State* L) {
+  lua_settop(L, 2);
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TNIL) {
+    lua_pushvalue(L, 2);
+    lua_gettable(L, lua_upvalueindex(2));
+    return 1;
+  }
+  lua_call(L, 0, 1);
+  return 1;
+}
+
+int staticNewIndex(lua_State* L) {
+  lua_settop(L, 3);
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TNIL) {
+    const char* key = luaL_tolstring(L, 2, nullptr);
+    return luaL_error(L, "Failed to set '%s.%s': no such static property.", lua_tostring(L, lua_upvalueindex(2)),
+                      key);
+  }
+  lua_pushvalue(L, 3);
+  lua_call(L, 1, 0);
+  return 0;
+}
+
+void newTableInheriting(lua_State* L, const TypeInfo* base, int slot) {
+  lua_newtable(L);
+  if (!base) return;
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, base) != LUA_TTABLE) {
+    lua_pop(L, 2);
+    throw std::runtime_error("base type '" + base->name + "' must be bound first");
+  }
+  lua_createtable(L, 0, 1);
+  lua_rawgeti(L, -2, slot);
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, -3);
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+std::string argumentMessage(const FunctionRecord& record, int index, const char* what) {
+  std::string text = "Failed to call '" + record.name + "': bad argument #" + std::to_string(index);
+  if (index >= 1 && static_cast<size_t>(index) <= record.params.size())
+    text += " '" + record.params[static_cast<size_t>(index) - 1] + "'";
+  return text + " (" + what + ").";
+}
+
+int trampoline(lua_State* L) {
+  auto* record = static_cast<FunctionRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
+  std::string error;
+  try {
+    if (!record->next) return record->call(L, *record);
+    for (FunctionRecord* r = record; r; r = r->next) {
+      if (r->matches(L, *r)) return r->call(L, *r);
+    }
+    error = "Failed to call '" + record->name + "': no overload takes (";
+    for (int i = 1; i <= lua_gettop(L); ++i) error += (i > 1 ? ", " : "") + stack_detail::describe(L, i);
+    error += ").";
+  } catch (const ArgError& e) {
+    error = e.what();
+  } catch (const std::exception& e) {
+    error = "Failed to call '" + record->name + "': " + e.what() + ".";
+  }
+  // Raised outside the handlers: a Lua error is itself a C++ exception in this build.
+  lua_pushlstring(L, error.data(), error.size());
+  error = std::string();
+  return lua_error(L);
+}
+
+void setFunction(lua_State* L, int tableIndex, const char* key, FunctionRecord* record) {
+  tableIndex = lua_absindex(L, tableIndex);
+  lua_pushstring(L, key);
+  lua_rawget(L, tableIndex);
+  if (lua_tocfunction(L, -1) == &trampoline && lua_getupvalue(L, -1, 1)) {
+    auto* first = static_cast<FunctionRecord*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    FunctionRecord* last = first;
+    while (last->next) last = last->next;
+    last->next = record;
+    return;
+  }
+  lua_pop(L, 1);
+  lua_pushstring(L, key);
+  lua_pushlightuserdata(L, record);
+  lua_pushcclosure(L, &trampoline, 1);
+  lua_rawset(L, tableIndex);
+}
+
+void pushTypeTable(lua_State* L, const TypeInfo& info, int slot) {
+  stack_detail::pushMetatable(L, &info);
+  if (slot == 6) return;
+  lua_rawgeti(L, -1, slot == 0 ? 7 : slot);
+  lua_remove(L, -2);
+}
+
+void ensureType(lua_State* L, TypeInfo& info, const TypeInfo* base, std::string_view path) {
+  std::string root = "host";
+  std::string name(path);
+  if (auto dot = path.find('.'); dot != std::string_view::npos) {
+    root = std::string(path.substr(0, dot));
+    name = std::string(path.substr(dot + 1));
+  }
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &info) == LUA_TTABLE) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pop(L, 1);
+  info.name = name;
+  info.base = base;
+
+  lua_newtable(L);  // metatable
+  int mt = lua_gettop(L);
+  lua_pushboolean(L, 1);
+  lua_rawsetp(L, mt, &stack_detail::kBoxMarker);
+  lua_pushstring(L, name.c_str());
+  lua_setfield(L, mt, "__name");
+  lua_pushliteral(L, "protected");
+  lua_setfield(L, mt, "__metatable");
+  lua_pushcfunction(L, &collect);
+  lua_setfield(L, mt, "__gc");
+  lua_pushcfunction(L, &equals);
+  lua_setfield(L, mt, "__eq");
+  lua_pushcfunction(L, &toText);
+  lua_setfield(L, mt, "__tostring");
+  for (int slot : {kMethods, kGetters, kSetters}) {
+    newTableInheriting(L, base, slot);
+    lua_rawseti(L, mt, slot);
+  }
+  lua_rawgeti(L, mt, kMethods);
+  lua_rawgeti(L, mt, kGetters);
+  lua_pushcclosure(L, &index, 2);
+  lua_setfield(L, mt, "__index");
+  lua_rawgeti(L, mt, kSetters);
+  lua_pushstring(L, name.c_str());
+  lua_pushboolean(L, info.isValue);
+  lua_pushcclosure(L, &newIndex, 3);
+  lua_setfield(L, mt, "__newindex");
+
+  // The class table: static methods and `new`; static properties through its metatable.
+  lua_newtable(L);
+  int cls = lua_gettop(L);
+  lua_pushlightuserdata(L, &info);
+  lua_rawsetp(L, cls, &kHostType);
+  lua_newtable(L);
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, mt, kStaticGetters);
+  lua_newtable(L);
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, mt, kStaticSetters);
+  int setters = lua_gettop(L);
+  int getters = setters - 1;
+  lua_createtable(L, 0, 3);  // class metatable
+  lua_pushvalue(L, getters);
+  lua_rawgeti(L, mt, kMethods);
+  lua_pushcclosure(L, &staticIndex, 2);
+  lua_setfield(L, -2, "__index");
+  lua_pushvalue(L, setters);
+  lua_pushstring(L, name.c_str());
+  lua_pushcclosure(L, &staticNewIndex, 2);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushliteral(L, "protected");
+  lua_setfield(L, -2, "__metatable");
+  lua_setmetatable(L, cls);
+  lua_pop(L, 2);
+  lua_pushvalue(L, cls);
+  lua_rawseti(L, mt, 7);
+
+  Domain::from(L).pushNamespace(root);
+  lua_pushvalue(L, cls);
+  lua_setfield(L, -2, name.c_str());
+  lua_pop(L, 2);  // namespace, class
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &info);
+}
+
+// Used by the class helper: the host type of a class table, or nil.
+const TypeInfo* hostTypeOf(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TTABLE) return nullptr;
+  lua_rawgetp(L, index, &kHostType);
+  auto* info = static_cast<const TypeInfo*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return info;
+}
+
+}  // namespace harbor::script::binding_detail

@@ -1,0 +1,353 @@
+#pragma once
+// The binding templates: expose C++ classes, their static and instance methods, properties and
+// fields to scripts, under `host.<Name>` (or `engine.<Name>`). Arguments are checked against the
+// C++ parameter types; a mismatch raises a Lua error naming the parameter. A C++ exception thrown
+// by bound code becomes a Lua error. Binding the same name twice makes an overload set, tried in
+// binding order. Main thread only.
+//
+//   script::bindClass<XBuffer>(domain, "XBuffer")
+//       .staticMethod("ReadInt", &XBuffer::ReadInt, {"bytes", "offset"});
+//   script::bindValue<LNumber>(domain, "LNumber")
+//       .constructor<int>({"value"})
+//       .metamethod("__add", [](const LNumber& a, const LNumber& b) { return a + b; });
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "platform/script/domain.h"
+#include "platform/script/stack.h"
+
+namespace harbor::script {
+
+// The remaining arguments of a call, as a last parameter: Debuger.Log(...).
+struct Rest {
+  lua_State* L;
+  int first;
+  int count;
+};
+
+template <>
+struct Param<Rest> {
+  using Held = Rest;
+  static const char* expected() { return "values"; }
+  static bool is(lua_State*, int) { return true; }
+  static Rest get(Held& held) { return held; }
+};
+
+namespace binding_detail {
+
+// The call signature of a callable, with the object first for member functions.
+template <class F>
+struct Signature : Signature<decltype(&F::operator())> {};
+template <class R, class... A>
+struct Signature<R (*)(A...)> {
+  using Type = R(A...);
+};
+template <class R, class... A>
+struct Signature<R (*)(A...) noexcept> {
+  using Type = R(A...);
+};
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...)> {
+  using Type = R(C&, A...);
+};
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...) const> {
+  using Type = R(const C&, A...);
+};
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...) noexcept> {
+  using Type = R(C&, A...);
+};
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...) const noexcept> {
+  using Type = R(const C&, A...);
+};
+// Lambdas and functors: their call operator without the closure object.
+template <class F>
+struct LambdaSignature;
+template <class R, class C, class... A>
+struct LambdaSignature<R (C::*)(A...) const> {
+  using Type = R(A...);
+};
+template <class R, class C, class... A>
+struct LambdaSignature<R (C::*)(A...)> {
+  using Type = R(A...);
+};
+template <class R, class C, class... A>
+struct LambdaSignature<R (C::*)(A...) const noexcept> {
+  using Type = R(A...);
+};
+
+template <class D, class = void>
+struct SignatureOfDecayed {
+  using Type = typename LambdaSignature<decltype(&D::operator())>::Type;
+};
+template <class D>
+struct SignatureOfDecayed<D, std::enable_if_t<std::is_pointer_v<D> || std::is_member_function_pointer_v<D>>> {
+  using Type = typename Signature<D>::Type;
+};
+template <class F>
+struct SignatureOf {
+  using Type = typename SignatureOfDecayed<std::decay_t<F>>::Type;
+};
+
+struct FunctionRecord : Domain::Record {
+  std::string name;  // "XBuffer.ReadInt"
+  std::vector<std::string> params;
+  FunctionRecord* next = nullptr;  // the next overload
+  int (*call)(lua_State*, FunctionRecord&) = nullptr;
+  bool (*matches)(lua_State*, FunctionRecord&) = nullptr;
+};
+
+// Raised (as a C++ exception) by argument checks with the full message.
+class ArgError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string argumentMessage(const FunctionRecord& record, int index, const char* what);
+int trampoline(lua_State* L);
+// Pushes a trampoline closure for `record`, or adds it as an overload of the trampoline already
+// stored at `key` of the table at `tableIndex`; then stores it there.
+void setFunction(lua_State* L, int tableIndex, const char* key, FunctionRecord* record);
+
+template <class P>
+typename Param<P>::Held checkArg(lua_State* L, int index, const FunctionRecord& record) {
+  try {
+    return Param<P>::check(L, index);
+  } catch (const TypeMismatch& e) {
+    throw ArgError(argumentMessage(record, index, e.what()));
+  }
+}
+
+template <class P>
+constexpr bool isRest = std::is_same_v<std::remove_cvref_t<P>, Rest>;
+
+template <class F, class R, class... A>
+struct Callable final : FunctionRecord {
+  F fn;
+  explicit Callable(F f) : fn(std::move(f)) {
+    call = &Callable::invoke;
+    matches = &Callable::match;
+  }
+
+  template <size_t... I>
+  static int run([[maybe_unused]] lua_State* L, Callable& self, std::index_sequence<I...>) {
+    // Braced initialisation checks the arguments left to right.
+    std::tuple<typename Param<A>::Held...> held{argument<A>(L, static_cast<int>(I) + 1, self)...};
+    if constexpr (std::is_void_v<R>) {
+      std::invoke(self.fn, Param<A>::get(std::get<I>(held))...);
+      return 0;
+    } else if constexpr (std::is_lvalue_reference_v<R>) {
+      R result = std::invoke(self.fn, Param<A>::get(std::get<I>(held))...);
+      pushReference(L, result);
+      return 1;
+    } else {
+      R result = std::invoke(self.fn, Param<A>::get(std::get<I>(held))...);
+      push(L, std::move(result));
+      return 1;
+    }
+  }
+
+  template <class P>
+  static typename Param<P>::Held argument(lua_State* L, int index, const FunctionRecord& record) {
+    if constexpr (isRest<P>) return Rest{L, index, std::max(0, lua_gettop(L) - index + 1)};
+    else return checkArg<P>(L, index, record);
+  }
+
+  static int invoke(lua_State* L, FunctionRecord& record) {
+    return run(L, static_cast<Callable&>(record), std::index_sequence_for<A...>{});
+  }
+
+  template <size_t... I>
+  static bool matchAll([[maybe_unused]] lua_State* L, std::index_sequence<I...>) {
+    return ((isRest<A> || Param<A>::is(L, static_cast<int>(I) + 1)) && ...);
+  }
+  static bool match(lua_State* L, FunctionRecord&) {
+    constexpr bool hasRest = (isRest<A> || ... || false);
+    if (!hasRest && lua_gettop(L) > static_cast<int>(sizeof...(A))) return false;
+    return matchAll(L, std::index_sequence_for<A...>{});
+  }
+};
+
+template <class F, class Sig>
+struct MakeCallable;
+template <class F, class R, class... A>
+struct MakeCallable<F, R(A...)> {
+  using Type = Callable<F, R, A...>;
+};
+
+template <class F>
+std::unique_ptr<FunctionRecord> makeRecord(F fn, std::string name, std::initializer_list<const char*> params) {
+  using Sig = typename SignatureOf<F>::Type;
+  auto record = std::make_unique<typename MakeCallable<std::decay_t<F>, Sig>::Type>(std::move(fn));
+  record->name = std::move(name);
+  for (const char* p : params) record->params.emplace_back(p);
+  return record;
+}
+
+// Lua-side tables of one bound type; created on first use.
+void ensureType(lua_State* L, TypeInfo& info, const TypeInfo* base, std::string_view path);
+// Pushes the class table (slot 0), the methods (1), getters (2), setters (3), static getters (4)
+// or static setters (5) table, or the metatable itself (6).
+void pushTypeTable(lua_State* L, const TypeInfo& info, int slot);
+// The host type of a class table at `index`, or null.
+const TypeInfo* hostTypeOf(lua_State* L, int index);
+
+}  // namespace binding_detail
+
+template <class T>
+class ClassBinder {
+ public:
+  ClassBinder(Domain& domain, TypeInfo& info) : m_domain(domain), m_info(info) {}
+
+  // Class.new(args...): a new object shared between Lua and the host (a copy for value types).
+  template <class... A>
+  ClassBinder& constructor(std::initializer_list<const char*> params = {}) {
+    if constexpr (std::is_constructible_v<T, A...>) {
+      if (m_info.isValue) {
+        return staticMethod("new", [](A... a) { return T(std::forward<A>(a)...); }, params);
+      }
+      return staticMethod("new", [](A... a) { return std::make_shared<T>(std::forward<A>(a)...); }, params);
+    } else {
+      static_assert(std::is_constructible_v<T, A...>, "no such constructor");
+      return *this;
+    }
+  }
+
+  template <class F>
+  ClassBinder& staticMethod(std::string_view name, F fn, std::initializer_list<const char*> params = {}) {
+    return add(0, name, std::move(fn), params);
+  }
+
+  // A member function pointer, or a callable whose first parameter is the object.
+  template <class F>
+  ClassBinder& method(std::string_view name, F fn, std::initializer_list<const char*> params = {}) {
+    return add(1, name, wrap(std::move(fn)), params, true);
+  }
+
+  template <class G>
+  ClassBinder& property(std::string_view name, G getter) {
+    return add(2, name, wrap(std::move(getter)), {}, true);
+  }
+  template <class G, class S>
+  ClassBinder& property(std::string_view name, G getter, S setter) {
+    add(2, name, wrap(std::move(getter)), {}, true);
+    return add(3, name, wrap(std::move(setter)), {"value"}, true);
+  }
+
+  template <class M>
+  ClassBinder& field(std::string_view name, M T::*member) {
+    // Fields are read as copies: a script never keeps a pointer into a host object.
+    add(2, name, [member](const T& self) -> M { return self.*member; }, {}, true);
+    if constexpr (!std::is_const_v<M>) {
+      if (!m_info.isValue) add(3, name, [member](T& self, M value) { self.*member = std::move(value); }, {"value"}, true);
+    }
+    return *this;
+  }
+  template <class M>
+  ClassBinder& readonlyField(std::string_view name, M T::*member) {
+    return add(2, name, [member](const T& self) -> M { return self.*member; }, {}, true);
+  }
+
+  // Static properties: getter R(), setter void(V).
+  template <class G>
+  ClassBinder& staticProperty(std::string_view name, G getter) {
+    return add(4, name, std::move(getter), {});
+  }
+  template <class G, class S>
+  ClassBinder& staticProperty(std::string_view name, G getter, S setter) {
+    add(4, name, std::move(getter), {});
+    return add(5, name, std::move(setter), {"value"});
+  }
+
+  // "__add", "__eq", "__lt", "__le", "__tostring", "__unm", ...: operands in Lua's order.
+  template <class F>
+  ClassBinder& metamethod(std::string_view name, F fn, std::initializer_list<const char*> params = {}) {
+    return add(6, name, std::move(fn), params);
+  }
+
+ private:
+  template <class F>
+  static auto wrap(F fn) {
+    if constexpr (std::is_member_function_pointer_v<F>) {
+      using Sig = typename binding_detail::Signature<F>::Type;
+      return wrapMember<F>(fn, static_cast<Sig*>(nullptr));
+    } else {
+      return fn;
+    }
+  }
+  template <class F, class R, class C, class... A>
+  static auto wrapMember(F fn, R (*)(C&, A...)) {
+    return [fn](C& self, A... a) -> R { return (self.*fn)(std::forward<A>(a)...); };
+  }
+
+  template <class F>
+  ClassBinder& add(int slot, std::string_view name, F fn, std::initializer_list<const char*> params,
+                   bool member = false) {
+    std::string qualified = m_info.name + (member ? ":" : ".") + std::string(name);
+    auto* record = m_domain.keep(binding_detail::makeRecord(std::move(fn), std::move(qualified), params));
+    if (member) record->params.insert(record->params.begin(), "self");
+    lua_State* L = m_domain.state();
+    std::string key(name);
+    binding_detail::pushTypeTable(L, m_info, slot);
+    binding_detail::setFunction(L, -1, key.c_str(), record);
+    lua_pop(L, 1);
+    return *this;
+  }
+
+  Domain& m_domain;
+  TypeInfo& m_info;
+};
+
+// Binds T as a host reference type at `path` ("XBuffer" -> host.XBuffer, "engine.World").
+template <class T, class Base = void>
+ClassBinder<T> bindClass(Domain& domain, std::string_view path) {
+  TypeInfo& info = typeOf<T>();
+  const TypeInfo* base = nullptr;
+  if constexpr (!std::is_void_v<Base>) {
+    static_assert(std::is_base_of_v<Base, T>, "Base must be a base of T");
+    base = &typeOf<Base>();
+    info.toBase = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
+  }
+  binding_detail::ensureType(domain.state(), info, base, path);
+  return ClassBinder<T>(domain, info);
+}
+
+// Binds T as an immutable value type: scripts hold copies, fields read-only.
+template <class T>
+ClassBinder<T> bindValue(Domain& domain, std::string_view path) {
+  static_assert(std::is_copy_constructible_v<T>, "value types are copied");
+  TypeInfo& info = typeOf<T>();
+  info.isValue = true;
+  binding_detail::ensureType(domain.state(), info, nullptr, path);
+  return ClassBinder<T>(domain, info);
+}
+
+// A free function at `path` ("IsNull" -> host.IsNull, "engine.Quit").
+template <class F>
+void bindFunction(Domain& domain, std::string_view path, F fn, std::initializer_list<const char*> params = {}) {
+  std::string root = "host";
+  std::string name(path);
+  if (auto dot = path.find('.'); dot != std::string_view::npos) {
+    root = std::string(path.substr(0, dot));
+    name = std::string(path.substr(dot + 1));
+  }
+  auto* record = domain.keep(binding_detail::makeRecord(std::move(fn), name, params));
+  domain.pushNamespace(root);
+  binding_detail::setFunction(domain.state(), -1, name.c_str(), record);
+  lua_pop(domain.state(), 1);
+}
+
+}  // namespace harbor::script

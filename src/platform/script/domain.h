@@ -1,0 +1,100 @@
+#pragma once
+// The interpreter domain: one sandboxed Lua 5.4 state that holds the script pack, the registry of
+// script types made by `class(name, base)`, the host tables `host` and `engine`, and the adapters
+// through which script classes derive from host types. Every call into it is made on the thread
+// that created it (the main thread); a call from elsewhere is refused.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/script/anchor.h"
+#include "platform/script/host_object.h"
+#include "platform/script/value.h"
+
+struct lua_State;
+
+namespace harbor::script {
+
+struct CallResult {
+  bool ok = false;
+  Value result;  // the first result of the script method
+};
+
+// Makes the host proxy of a new script object: given the script object at `objectIndex`, pushes
+// the userdata of a proxy linked to it.
+using AdapterFactory = std::function<void(lua_State* L, int objectIndex)>;
+
+class Domain {
+ public:
+  Domain();
+  ~Domain();
+  Domain(const Domain&) = delete;
+  Domain& operator=(const Domain&) = delete;
+
+  lua_State* state() const { return m_state; }
+  const std::shared_ptr<Anchor>& anchor() const { return m_anchor; }
+  // The domain that owns L (or one of its coroutines).
+  static Domain& from(lua_State* L);
+
+  // Loads a script pack: a Lua text chunk, either a script of its own or a table
+  // { modules = { [name] = source, ... } } whose modules are then required in name order.
+  // A binary chunk, an empty pack, a syntax error or an error at load is logged and refused.
+  bool loadPack(std::span<const std::uint8_t> bytes, std::string_view name);
+  bool loadPack(std::string_view text, std::string_view name);
+
+  bool hasType(std::string_view name);
+  // Invokes the static method `method` of script type `type` (no self) with `args`. A missing
+  // type or method or an error in the call is logged with its traceback and gives ok == false.
+  CallResult invokeStatic(std::string_view type, std::string_view method, std::span<const Value> args = {});
+  CallResult invokeStatic(std::string_view type, std::string_view method, std::initializer_list<Value> args) {
+    return invokeStatic(type, method, std::span<const Value>(args.begin(), args.size()));
+  }
+
+  // Calls the function below `nargs` arguments on top of the stack in protected mode with a
+  // traceback handler. On failure leaves nothing on the stack and gives the message followed by
+  // the traceback in `error`.
+  bool protectedCall(int nargs, int nresults, std::string* error);
+  // Runs a text chunk (tests, tools). Errors are logged and give false.
+  bool run(std::string_view code, std::string_view chunkName = "chunk");
+
+  void collectGarbage();
+
+  // Pushes the table `host` or `engine`.
+  void pushNamespace(std::string_view root);
+
+  void registerAdapter(const TypeInfo* base, AdapterFactory factory);
+  // Pushes the proxy of `base` for the script object at `objectIndex` of L (the running thread);
+  // false when no adapter is registered for `base`.
+  bool makeProxy(lua_State* L, const TypeInfo* base, int objectIndex);
+
+  // Keeps a binding record alive for the life of the state.
+  template <class R>
+  R* keep(std::unique_ptr<R> record) {
+    R* raw = record.get();
+    m_records.push_back(std::unique_ptr<Record>(record.release()));
+    return raw;
+  }
+  struct Record {
+    virtual ~Record() = default;
+  };
+
+  // Refuses calls from any thread but the domain's own, logging `what`.
+  bool checkThread(std::string_view what) const;
+
+ private:
+  void openSandbox();
+  void runPrelude();
+
+  lua_State* m_state = nullptr;
+  std::shared_ptr<Anchor> m_anchor;
+  std::unordered_map<const TypeInfo*, AdapterFactory> m_adapters;
+  std::vector<std::unique_ptr<Record>> m_records;
+};
+
+}  // namespace harbor::script

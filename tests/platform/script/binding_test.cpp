@@ -1,0 +1,177 @@
+#include "platform/script/binding.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/engine/console_log.h"
+
+namespace harbor::script {
+namespace {
+
+using engine::LogCapture;
+
+struct Counter {
+  int value = 0;
+  std::string label = "c";
+  static inline int instances = 0;
+  Counter() { ++instances; }
+  explicit Counter(int v) : value(v) { ++instances; }
+  Counter(const Counter& o) : value(o.value), label(o.label) { ++instances; }
+  ~Counter() { --instances; }
+  int add(int n) { return value += n; }
+  int get() const { return value; }
+  void set(int v) { value = v; }
+  void fail() { throw std::runtime_error("counter broke"); }
+  static std::int64_t twice(std::int64_t n) { return n * 2; }
+};
+
+struct Special : Counter {
+  int extra() const { return value + 100; }
+};
+
+// An immutable value type, as the fixed-point numbers are.
+struct Fixed {
+  int raw = 0;
+  friend Fixed operator+(Fixed a, Fixed b) { return {a.raw + b.raw}; }
+  friend bool operator<(Fixed a, Fixed b) { return a.raw < b.raw; }
+  friend bool operator==(Fixed a, Fixed b) { return a.raw == b.raw; }
+};
+
+class BindingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bindClass<Counter>(domain, "Counter")
+        .constructor<>()
+        .constructor<int>({"value"})
+        .method("add", &Counter::add, {"n"})
+        .method("get", &Counter::get)
+        .method("fail", &Counter::fail)
+        .method("describe", [](const Counter& c, std::string_view prefix) { return std::string(prefix) + c.label; },
+                {"prefix"})
+        .property("Value", &Counter::get, &Counter::set)
+        .field("label", &Counter::label)
+        .staticMethod("twice", &Counter::twice, {"n"})
+        .staticMethod("shared", [this]() -> Counter& { return shared; })
+        .staticProperty("Instances", [] { return Counter::instances; });
+    bindClass<Special, Counter>(domain, "Special").constructor<>().method("extra", &Special::extra);
+    bindValue<Fixed>(domain, "Fixed")
+        .staticMethod("new", [](int raw) { return Fixed{raw}; }, {"raw"})
+        .readonlyField("raw", &Fixed::raw)
+        .metamethod("__add", [](const Fixed& a, const Fixed& b) { return a + b; })
+        .metamethod("__add", [](const Fixed& a, int b) { return Fixed{a.raw + b * 1024}; })
+        .metamethod("__add", [](int a, const Fixed& b) { return Fixed{a * 1024 + b.raw}; })
+        .metamethod("__lt", [](const Fixed& a, const Fixed& b) { return a < b; })
+        .metamethod("__eq", [](const Fixed& a, const Fixed& b) { return a == b; })
+        .metamethod("__tostring", [](const Fixed& a) { return "Fixed(" + std::to_string(a.raw) + ")"; });
+  }
+
+  // Runs `code`; gives "" on success, else the logged error.
+  std::string run(const std::string& code) {
+    LogCapture log;
+    if (domain.run(code)) return "";
+    auto entries = log.entries();
+    return entries.empty() ? "?" : entries.back().text;
+  }
+
+  Domain domain;
+  Counter shared{5};
+};
+
+TEST_F(BindingTest, HostTypesLiveUnderTheHostTable) {
+  EXPECT_EQ(run(R"(
+    assert(Counter == nil and host.Counter ~= nil)
+    local c = host.Counter.new(3)
+    assert(c:add(4) == 7 and c:get() == 7 and c.Value == 7)
+    c.Value = 9
+    assert(c:get() == 9)
+    c.label = 'z'
+    assert(c:describe('>') == '>z')
+    assert(host.Counter.twice(2^53 // 1 + 1) == 2 * (2^53 // 1 + 1))
+    assert(getmetatable(c) == 'protected' and getmetatable(host.Counter) == 'protected')
+  )"), "");
+}
+
+TEST_F(BindingTest, WrongArgumentsRaiseErrorsNamingTheParameter) {
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"host.Counter.new(1):add('x')", "Failed to call 'Counter:add': bad argument #2 'n' (integer expected, got string)."},
+      {"host.Counter.new(1):add(1.5)", "bad argument #2 'n' (integer in range expected, got number)"},
+      {"host.Counter.new(1):add(1 << 40)", "bad argument #2 'n' (integer in range expected, got integer)"},
+      {"host.Counter.new(1):add()", "bad argument #2 'n' (integer expected, got no value)"},
+      {"host.Counter.get({})", "bad argument #1 'self' (Counter expected, got table)"},
+      {"host.Counter.twice(true)", "Failed to call 'Counter.twice': bad argument #1 'n' (integer expected, got boolean)."},
+      {"host.Fixed.new(1).raw = 2", "Failed to set 'Fixed.raw': Fixed values are immutable."},
+      {"host.Counter.new(1).nothing = 2", "Failed to set 'Counter.nothing': no such property."},
+      {"host.Counter.Instances = 2", "Failed to set 'Counter.Instances': no such static property."},
+      {"local x = host.Fixed.new(1) + 'a'", "no overload takes (Fixed, string)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_NE(run(c.code).find(c.message), std::string::npos) << run(c.code);
+  }
+}
+
+TEST_F(BindingTest, HostExceptionsBecomeLuaErrorsThatScriptsCanCatch) {
+  EXPECT_EQ(run(R"(
+    local ok, err = pcall(function() host.Counter.new():fail() end)
+    assert(not ok and err:find("Failed to call 'Counter:fail': counter broke.", 1, true), err)
+  )"), "");
+}
+
+TEST_F(BindingTest, DerivedTypesReachBaseMembers) {
+  EXPECT_EQ(run(R"(
+    local s = host.Special.new()
+    s:add(2)
+    assert(s:extra() == 102 and s.Value == 2)
+    assert(host.Counter.get(s) == 2)
+    assert(not pcall(host.Special.extra, host.Counter.new()))
+  )"), "");
+}
+
+TEST_F(BindingTest, ReferencesToHostObjectsShareTheObject) {
+  EXPECT_EQ(run("local c = host.Counter.shared() c:add(1) assert(host.Counter.shared() == c)"), "");
+  EXPECT_EQ(shared.value, 6);
+}
+
+TEST_F(BindingTest, ObjectsMadeByScriptsAreFreedByTheCollector) {
+  int before = Counter::instances;
+  EXPECT_EQ(run("for i = 1, 10 do host.Counter.new(i) end"), "");
+  domain.collectGarbage();
+  EXPECT_EQ(Counter::instances, before);
+}
+
+TEST_F(BindingTest, ValueTypesAreImmutableWithOperators) {
+  EXPECT_EQ(run(R"(
+    local a, b = host.Fixed.new(1024), host.Fixed.new(2048)
+    local c = a + b
+    assert(c.raw == 3072 and a.raw == 1024)
+    assert((a + 1).raw == 2048 and (1 + a).raw == 2048)
+    assert(a < b and not (b < a) and a == host.Fixed.new(1024) and a ~= b)
+    assert(tostring(c) == 'Fixed(3072)')
+  )"), "");
+}
+
+TEST_F(BindingTest, DestroyedObjectsReadAsGone) {
+  // A weak holder that a test can empty, as engine references do when their object is destroyed.
+  struct Weak {
+    std::weak_ptr<Counter> target;
+    Counter* get() const { return target.lock().get(); }
+  };
+  auto target = std::make_shared<Counter>(1);
+  lua_State* L = domain.state();
+  stack_detail::pushBox<HandleBox<Counter, Weak>>(L, &typeOf<Counter>(), Weak{target});
+  lua_setglobal(L, "obj");
+  EXPECT_EQ(run("assert(not host.IsNull(obj) and obj:get() == 1 and host.IsNull(nil))"), "");
+  target.reset();
+  EXPECT_EQ(run("assert(host.IsNull(obj))"), "");
+  EXPECT_NE(run("obj:get()").find("Counter expected, got a destroyed Counter"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace harbor::script
