@@ -7,6 +7,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/engine/main_thread.h"
+
 namespace harbor::engine {
 namespace {
 
@@ -17,6 +19,7 @@ struct Service {
   CURLM* multi = nullptr;
   std::size_t live = 0;
   std::size_t maxBody = kDefaultMaxBody;
+  bool pumpPosted = false;
 
   Service() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -32,6 +35,18 @@ struct Service {
 Service& service() {
   static Service s;
   return s;
+}
+
+// Keeps one pump in the main-thread queue while requests are live: once a frame.
+void schedulePump() {
+  Service& s = service();
+  if (s.pumpPosted || s.live == 0) return;
+  s.pumpPosted = true;
+  postToMainThread([] {
+    service().pumpPosted = false;
+    WebRequest::pumpAll();
+    schedulePump();
+  });
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -89,6 +104,7 @@ WebRequest::WebRequest(std::string url) : m_url(std::move(url)), m_errorBuffer(n
     return;
   }
   ++s.live;
+  schedulePump();
 }
 
 WebRequest::~WebRequest() { dispose(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's web request: one GET of an http, https or file URL, carried by libcurl's multi
-// interface and advanced without blocking by pumpAll(), which the main thread calls once a frame
-// (and waiting code may call before it reads a request's state). Main thread only.
+// interface and advanced without blocking by pumpAll(). While requests are live, pumpAll runs
+// once a frame from the main-thread queue; waiting code may also call it before it reads a
+// request's state. A routine can wait on a request (wait::async). Main thread only.
 //
 // TLS peers and host names are always verified; redirects go only to http and https; an HTTP
 // status of 400 or more is an error; a body larger than maxBodyBytes() fails the request.
@@ -13,13 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/async_operation.h"
+
 namespace harbor::engine {
 
-class WebRequest {
+class WebRequest : public AsyncOperation {
  public:
   // Starts the request at once; it makes progress on each pumpAll().
   static std::unique_ptr<WebRequest> get(std::string url);
-  ~WebRequest();
+  ~WebRequest() override;
   WebRequest(const WebRequest&) = delete;
   WebRequest& operator=(const WebRequest&) = delete;
 
@@ -32,10 +35,10 @@ class WebRequest {
   static std::size_t liveCount();
 
   const std::string& url() const { return m_url; }
-  bool isDone() const { return m_done; }
+  bool isDone() const override { return m_done; }
   bool isInProgress() const { return !m_done; }
   // 0..1 while loading (0 while the length is unknown); 1 once done without error.
-  float progress() const;
+  float progress() const override;
   // Empty while there is no error.
   const std::string& error() const { return m_error; }
   long statusCode() const { return m_status; }

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "support/http_server.h"
+#include "platform/engine/component.h"
+#include "platform/engine/scene_object.h"
 #include "support/temp_dir.h"
+#include "support/virtual_world.h"
 
 namespace harbor::engine {
 namespace {
@@ -135,6 +138,29 @@ TEST(WebRequest, StalledTransferShowsPartialProgressAndDisposes) {
   EXPECT_TRUE(r->isDone());
   EXPECT_NE(r->error(), "");
   EXPECT_EQ(WebRequest::liveCount(), before);
+}
+
+struct RoutineHost : Component {};
+
+Routine awaitBody(std::shared_ptr<WebRequest> request, std::string* out) {
+  co_yield wait::async(request);
+  *out = std::string(request->text());
+}
+
+TEST(WebRequest, RoutineWaitingOnARequestEndsAsTheFramesPumpIt) {
+  HttpServer server;
+  server.serve("/w", "waited");
+  harbor::testing::VirtualWorld world;
+  auto object = world.createObject();
+  auto& host = object->addComponent<RoutineHost>();
+  std::string got;
+  host.startRoutine(awaitBody(WebRequest::get(server.url("/w")), &got));
+  auto end = std::chrono::steady_clock::now() + 10s;
+  while (got.empty() && std::chrono::steady_clock::now() < end) {
+    world.step();
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(got, "waited");
 }
 
 }  // namespace
