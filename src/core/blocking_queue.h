@@ -2,13 +2,14 @@
 // A FIFO whose every operation takes one re-entrant lock; it never blocks waiting for elements,
 // despite its name. Hands received messages from the network thread to the main thread.
 
-#include <any>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <type_traits>
+
+#include "core/null_value.h"
 
 namespace harbor {
 
@@ -49,7 +50,7 @@ class BlockingQueue {
     const int n = count < static_cast<int>(mQueue.size()) ? count : static_cast<int>(mQueue.size());
     for (int i = 0; i < n; ++i) {
       T value = get();
-      if (!isNull(value)) action(value);
+      if (!detail::isNullValue(value)) action(value);
     }
   }
   bool empty() {
@@ -62,12 +63,6 @@ class BlockingQueue {
   }
 
  private:
-  static bool isNull(const T& v) {
-    if constexpr (std::is_same_v<T, std::any>) return !v.has_value();
-    else if constexpr (std::is_constructible_v<bool, const T&> && !std::is_arithmetic_v<T>) return !static_cast<bool>(v);
-    else return false;
-  }
-
   std::recursive_mutex mSyncObj;
   std::deque<T> mQueue;
 };
