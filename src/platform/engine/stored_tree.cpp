@@ -13,11 +13,52 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "the writer stores host order");
 
+std::string numberText(int32_t v) { return std::to_string(v); }
+
+// Culture-independent number text: the shortest digits that read back as the same value,
+// in fixed notation unless the decimal exponent is -5 or below or at least `precision` (7 for
+// float, 15 for double), where it reads "2.1474836E+09".
 template <class T>
 std::string numberText(T v) {
+  constexpr int precision = sizeof(T) == 4 ? 7 : 15;
+  if (v == 0) return std::signbit(v) ? "-0" : "0";
   char buf[64];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, ptr) : std::string();
+  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  if (ec != std::errc()) return {};
+  std::string_view sci(buf, static_cast<size_t>(ptr - buf));
+  if (sci == "inf" || sci == "-inf" || sci == "nan" || sci == "-nan") return std::string(sci);
+  std::string out;
+  if (sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  int exp = 0;
+  std::string_view expText = sci.substr(e + 1);
+  if (expText.front() == '+') expText.remove_prefix(1);
+  std::from_chars(expText.data(), expText.data() + expText.size(), exp);
+  if (exp >= precision || exp <= -5) {
+    out += digits[0];
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    out += exp < 0 ? "E-" : "E+";
+    int a = exp < 0 ? -exp : exp;
+    if (a < 10) out += '0';
+    out += std::to_string(a);
+  } else if (exp >= 0) {
+    auto intDigits = static_cast<size_t>(exp) + 1;
+    if (digits.size() <= intDigits) {
+      out += digits + std::string(intDigits - digits.size(), '0');
+    } else {
+      out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+    }
+  } else {
+    out += "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+  }
+  return out;
 }
 
 template <class T>

@@ -24,6 +24,9 @@ class StoredTree {
 
   // The tag a scalar of this text is stored with: int, else float, else double when
   // the number written back gives exactly the text; else bool for "true"/"false"; else text.
+  // Numbers are written back culture-independently with the shortest round-trip digits, in
+  // fixed notation unless the decimal exponent is -5 or below, or at least 7 (float) / 15
+  // (double): "7.5", "2147483648" (a double), "1E+15".
   static Tag scalarTag(std::string_view text);
 
   static std::string encode(const JsonNode& root);

@@ -1,0 +1,157 @@
+// Writes the files the resource store reads: bundles, tables, the built-in container and its
+// list, the review configuration, password packs and the expansion file.
+//
+//   content_tool bundle <out> <bundle-name> [text:<asset>=<file>] [template:<file.json>]...
+//   content_tool deps <out> <spec.json>          {"bundle": ["dep", ...], ...}
+//   content_tool languages <out> <spec.json>     {"bundles": [...], "languages": [...]} (no
+//                                                "languages" key: the ".lgbytes" form)
+//   content_tool namemap <out> <spec.json>       {"name as loaded": "name in package", ...}
+//   content_tool container <out-container> <out-list> <container-file> <review-config-name>
+//                          <key>=<bundle-file>...
+//   content_tool review <out> <spec.json>        {"container": "...", "dll": "<file>",
+//                                                "deps": {...}, "beans": {"name": "<file>"},
+//                                                "offsets": {"key": 0}}
+//   content_tool pack <out> <entry-file> [password]   (password default: the built-in one)
+//   content_tool obb <out> <key>:<version>=<bundle-file>...
+// Exit status 0 on success, 1 with a message on stderr otherwise.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/bundle_writer.h"
+#include "platform/engine/json_tree.h"
+#include "platform/engine/md5.h"
+#include "resources/content_writer.h"
+#include "resources/path_util.h"
+
+namespace {
+
+using harbor::engine::JsonNode;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::filesystem::path p(path);
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+JsonNode readJson(const std::string& path) {
+  std::string error;
+  auto json = JsonNode::parse(readFile(path), &error);
+  if (!json) throw std::runtime_error(path + ": " + error);
+  return *json;
+}
+
+std::vector<std::string> texts(const JsonNode& array) {
+  std::vector<std::string> out;
+  for (const JsonNode& n : array.children()) out.push_back(n.asString());
+  return out;
+}
+
+harbor::content::DepRecords depRecords(const JsonNode& object) {
+  harbor::content::DepRecords records;
+  for (size_t i = 0; i < object.size(); ++i) records.emplace_back(object.keys()[i], texts(object.children()[i]));
+  return records;
+}
+
+std::pair<std::string, std::string> splitAt(const std::string& arg, char sep) {
+  size_t at = arg.find(sep);
+  if (at == std::string::npos) throw std::runtime_error("expected '" + std::string(1, sep) + "' in " + arg);
+  return {arg.substr(0, at), arg.substr(at + 1)};
+}
+
+int run(const std::vector<std::string>& a) {
+  namespace content = harbor::content;
+  if (a.size() < 2) throw std::runtime_error("usage: content_tool <command> <out> ...");
+  const std::string& cmd = a[0];
+  const std::string& out = a[1];
+  if (cmd == "bundle" && a.size() >= 3) {
+    harbor::engine::BundleWriter w(a[2]);
+    for (size_t i = 3; i < a.size(); ++i) {
+      auto [kind, rest] = splitAt(a[i], ':');
+      if (kind == "text") {
+        auto [name, file] = splitAt(rest, '=');
+        w.addText(name, readFile(file));
+      } else if (kind == "template") {
+        harbor::engine::TemplateNode root;
+        std::string error;
+        if (!harbor::engine::TemplateNode::FromJson(readJson(rest), root, &error)) throw std::runtime_error(rest + ": " + error);
+        w.addTemplate(root);
+      } else {
+        throw std::runtime_error("unknown asset kind " + kind);
+      }
+    }
+    writeFile(out, w.bytes());
+  } else if (cmd == "deps" && a.size() == 3) {
+    writeFile(out, content::DependencyTable(depRecords(readJson(a[2]))));
+  } else if (cmd == "languages" && a.size() == 3) {
+    JsonNode spec = readJson(a[2]);
+    writeFile(out, content::LanguageTable(texts(spec.get("bundles")), texts(spec.get("languages")),
+                                          spec.contains("languages")));
+  } else if (cmd == "namemap" && a.size() == 3) {
+    JsonNode spec = readJson(a[2]);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (size_t i = 0; i < spec.size(); ++i) pairs.emplace_back(spec.keys()[i], spec.children()[i].asString());
+    writeFile(out, content::NameMap(pairs));
+  } else if (cmd == "container" && a.size() >= 5) {
+    std::vector<std::pair<std::string, std::string>> bundles;
+    std::vector<content::ListedBundle> listed;
+    for (size_t i = 5; i < a.size(); ++i) {
+      auto [key, file] = splitAt(a[i], '=');
+      std::string image = readFile(file);
+      listed.push_back({key, harbor::engine::Md5::hexUpper(image)});
+      bundles.emplace_back(key, std::move(image));
+    }
+    content::Container c = content::BuildContainer(bundles);
+    std::vector<int32_t> offsets;
+    for (const auto& [key, offset] : c.offsets) offsets.push_back(offset);
+    writeFile(out, c.bytes);
+    writeFile(a[2], content::BuildInList(a[3], a[4], {}, listed, offsets));
+  } else if (cmd == "review" && a.size() == 3) {
+    JsonNode spec = readJson(a[2]);
+    std::optional<std::string> dll;
+    if (spec.contains("dll")) dll = readFile(spec.get("dll").asString());
+    std::vector<std::pair<std::string, std::string>> beans;
+    const JsonNode& b = spec.get("beans");
+    for (size_t i = 0; i < b.size(); ++i) beans.emplace_back(b.keys()[i], readFile(b.children()[i].asString()));
+    std::vector<std::pair<std::string, int32_t>> offsets;
+    const JsonNode& o = spec.get("offsets");
+    for (size_t i = 0; i < o.size(); ++i) offsets.emplace_back(o.keys()[i], o.children()[i].asInt());
+    writeFile(out, content::ReviewConfig(spec.get("container").asString(), dll, depRecords(spec.get("deps")), beans, offsets));
+  } else if (cmd == "pack" && (a.size() == 3 || a.size() == 4)) {
+    std::string password = a.size() == 4 ? a[3] : harbor::PathUtil::ByteCode;
+    writeFile(out, content::PasswordPack(std::filesystem::path(a[2]).filename().string(), readFile(a[2]), password));
+  } else if (cmd == "obb" && a.size() >= 3) {
+    std::vector<content::ObbBundle> bundles;
+    for (size_t i = 2; i < a.size(); ++i) {
+      auto [keyVersion, file] = splitAt(a[i], '=');
+      auto [key, version] = splitAt(keyVersion, ':');
+      bundles.push_back({key, std::stoi(version), readFile(file)});
+    }
+    writeFile(out, content::ExpansionFile(bundles));
+  } else {
+    throw std::runtime_error("unknown command or wrong arguments: " + cmd);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::cerr << "content_tool: " << e.what() << "\n";
+    return 1;
+  }
+}
