@@ -55,4 +55,9 @@ bool ScriptInstance::pushInstance(lua_State* L) const {
   return true;
 }
 
+void setHostObject(lua_State* L, int objectIndex) {
+  objectIndex = lua_absindex(L, objectIndex);
+  lua_rawsetp(L, objectIndex, &stack_detail::kHostKey);
+}
+
 }  // namespace harbor::script

@@ -40,4 +40,9 @@ class ScriptInstance {
   LuaRef m_strong;  // Engine ownership only
 };
 
+// Makes the userdata on top of L's stack (popped) the host object of the script object at
+// `objectIndex`: host methods called on the script object then reach it. For engine-owned
+// proxies, whose userdata holds a weak handle.
+void setHostObject(lua_State* L, int objectIndex);
+
 }  // namespace harbor::script

@@ -1,0 +1,42 @@
+#pragma once
+// A Lua coroutine as a routine of the frame loop. Each step resumes the coroutine; what it yields
+// is the wait: nothing or nil for the next frame, an engine.Wait value (engine.Wait.seconds(s),
+// engine.Wait.realSeconds(s), engine.Wait.nextFrame()), or another coroutine or function, run to
+// its end first. An error ends the coroutine: the step throws ScriptError with the traceback (the
+// frame loop or the scheduler logs it) and the routine reports that it cannot continue.
+// Main thread only.
+
+#include <memory>
+
+#include "platform/engine/routine.h"
+#include "platform/script/anchor.h"
+
+struct lua_State;
+
+namespace harbor::script {
+
+class ScriptRoutine final : public engine::RoutineBody {
+ public:
+  // From the coroutine or function at `index` (a function runs as a new coroutine).
+  // Throws TypeMismatch for anything else.
+  static std::shared_ptr<ScriptRoutine> from(lua_State* L, int index);
+
+  bool step() override;
+  const engine::Wait& current() const override { return m_current; }
+  bool canContinue() const override { return !m_ended; }
+
+ private:
+  ScriptRoutine(LuaRef thread, lua_State* coroutine) : m_thread(std::move(thread)), m_coroutine(coroutine) {}
+  engine::Wait waitFor(lua_State* L, int index);
+
+  LuaRef m_thread;          // pins the coroutine
+  lua_State* m_coroutine;   // valid while m_thread pins it
+  engine::Wait m_current;
+  bool m_ended = false;
+};
+
+// Binds engine.Wait (nextFrame, seconds, realSeconds, routine) into the domain.
+class Domain;
+void bindWaits(Domain& domain);
+
+}  // namespace harbor::script
