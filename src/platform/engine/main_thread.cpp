@@ -12,22 +12,15 @@
 namespace harbor::engine {
 namespace {
 
-std::mutex g_mainMutex;
-std::thread::id g_mainThread = std::this_thread::get_id();
+std::atomic<std::thread::id> g_mainThread{std::this_thread::get_id()};
 std::mutex g_queueMutex;
 std::vector<std::function<void()>> g_queue;
 
 }  // namespace
 
-bool isMainThread() {
-  std::lock_guard lock(g_mainMutex);
-  return std::this_thread::get_id() == g_mainThread;
-}
+bool isMainThread() { return std::this_thread::get_id() == g_mainThread.load(std::memory_order_acquire); }
 
-void setMainThread() {
-  std::lock_guard lock(g_mainMutex);
-  g_mainThread = std::this_thread::get_id();
-}
+void setMainThread() { g_mainThread.store(std::this_thread::get_id(), std::memory_order_release); }
 
 void postToMainThread(std::function<void()> fn) {
   if (!fn) return;
