@@ -46,7 +46,13 @@ std::string readFile(const fs::path& p) {
 
 class WWWLoaderTest : public ::testing::Test {
  protected:
-  std::unique_ptr<WWWLoader> makeLoader() { return std::make_unique<WWWLoader>(dir.path() / "98"); }
+  // Virtual time runs faster than the loopback answers, so only the stall tests keep a
+  // time-out that real-time delays could reach.
+  std::unique_ptr<WWWLoader> makeLoader() {
+    auto loader = std::make_unique<WWWLoader>(dir.path() / "98");
+    loader->TimeOut = 1000;
+    return loader;
+  }
   bool finish(const Result& r) {
     return world.runUntil([&] { return r.calls > 0; });
   }
@@ -113,6 +119,7 @@ TEST_F(WWWLoaderTest, RunnersGrowWithTheQueueUpToMaxCorNum) {
 }
 
 TEST_F(WWWLoaderTest, StallLongerThanTimeOutFails) {
+  loader->TimeOut = 5;
   server.serve("/stall", std::string(1000, 's'));
   server.stall("/stall", 100, 20s);
   Result r;

@@ -8,6 +8,12 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+// Debian's cpp-httplib is a shared library built without ThreadSanitizer, so the synchronisation
+// inside its thread pool is invisible to it; its internal accesses are not ours to report.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+#endif
+
 namespace harbor::testing {
 namespace {
 
