@@ -113,7 +113,7 @@ std::string generalText(double v) {
   if (v == 0) return std::signbit(v) ? "-0" : "0";
   Scientific s = shortestScientific(v);
   std::string out = s.negative ? "-" : "";
-  if (s.exponent >= 15 || s.exponent < -5) {
+  if (s.exponent >= 15 || s.exponent < -4) {
     out += s.digits.substr(0, 1);
     if (s.digits.size() > 1) out += "." + s.digits.substr(1);
     return out + exponentText(s.exponent, 2, 'E');
