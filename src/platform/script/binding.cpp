@@ -136,7 +136,8 @@ int trampoline(lua_State* L) {
   } catch (const ArgError& e) {
     error = e.what();
   } catch (const std::exception& e) {
-    error = "Failed to call '" + record->name + "': " + e.what() + ".";
+    error = "Failed to call '" + record->name + "': " + e.what();
+    if (error.back() != '.') error += '.';
   }
   // Raised outside the handlers: a Lua error is itself a C++ exception in this build.
   lua_pushlstring(L, error.data(), error.size());

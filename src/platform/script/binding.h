@@ -134,6 +134,23 @@ typename Param<P>::Held checkArg(lua_State* L, int index, const FunctionRecord& 
 template <class P>
 constexpr bool isRest = std::is_same_v<std::remove_cvref_t<P>, Rest>;
 
+template <class T>
+struct IsTuple : std::false_type {};
+template <class... T>
+struct IsTuple<std::tuple<T...>> : std::true_type {};
+
+// A tuple result gives several Lua results (a value and the position after it, for example).
+template <class R>
+int pushResults(lua_State* L, R&& result) {
+  if constexpr (IsTuple<std::remove_cvref_t<R>>::value) {
+    std::apply([L](auto&&... item) { (push(L, std::forward<decltype(item)>(item)), ...); }, std::forward<R>(result));
+    return static_cast<int>(std::tuple_size_v<std::remove_cvref_t<R>>);
+  } else {
+    push(L, std::forward<R>(result));
+    return 1;
+  }
+}
+
 template <class F, class R, class... A>
 struct Callable final : FunctionRecord {
   F fn;
@@ -155,8 +172,7 @@ struct Callable final : FunctionRecord {
       return 1;
     } else {
       R result = std::invoke(self.fn, Param<A>::get(std::get<I>(held))...);
-      push(L, std::move(result));
-      return 1;
+      return pushResults(L, std::move(result));
     }
   }
 

@@ -27,6 +27,8 @@
 
 #include <lua.hpp>
 
+#include "platform/engine/object.h"
+#include "platform/engine/ref.h"
 #include "platform/script/anchor.h"
 #include "platform/script/host_object.h"
 #include "platform/script/instance.h"
@@ -120,8 +122,57 @@ struct Stack {
       if (typeOf<T>().isValue) return push(L, *object);
     }
     if (stack_detail::pushProxy(L, object)) return;
-    stack_detail::pushBox<RawBox<T>>(L, &typeOf<T>(), object);
+    // Engine objects are held weakly, so a destroyed one reads as gone instead of dangling.
+    if constexpr (std::is_base_of_v<engine::Object, T>) {
+      stack_detail::pushBox<HandleBox<T, engine::Ref<T>>>(L, &typeOf<T>(), engine::Ref<T>(object));
+    } else {
+      stack_detail::pushBox<RawBox<T>>(L, &typeOf<T>(), object);
+    }
   }
+};
+
+template <class T>
+struct Stack<engine::Ref<T>> {
+  static constexpr bool kObject = false;
+  static const char* expected() { return typeOf<T>().name.c_str(); }
+  static bool is(lua_State* L, int index) { return lua_isnoneornil(L, index) || Stack<T>::is(L, index); }
+  // nil and destroyed objects give an empty handle.
+  static engine::Ref<T> check(lua_State* L, int index) {
+    if (lua_isnoneornil(L, index)) return {};
+    HostBox* box = stack_detail::toBox(L, index);
+    if (box && !box->get()) return {};
+    return engine::Ref<T>(Stack<T>::checkPointer(L, index, false));
+  }
+  static void push(lua_State* L, const engine::Ref<T>& ref) { Stack<T>::pushPointer(L, ref.get()); }
+};
+
+template <class K, class V>
+struct Stack<std::pair<K, V>> {
+  static constexpr bool kObject = false;
+  static const char* expected() { return "table"; }
+  static bool is(lua_State* L, int index) { return lua_type(L, index) == LUA_TTABLE; }
+  // { Key = k, Value = v }
+  static std::pair<K, V> check(lua_State* L, int index) {
+    if (!is(L, index)) mismatch(L, index);
+    index = lua_absindex(L, index);
+    lua_getfield(L, index, "Key");
+    lua_getfield(L, index, "Value");
+    struct Pop {
+      lua_State* L;
+      ~Pop() { lua_pop(L, 2); }
+    } pop{L};
+    return {Stack<K>::check(L, -2), Stack<V>::check(L, -1)};
+  }
+  static void push(lua_State* L, const std::pair<K, V>& pair) {
+    lua_createtable(L, 0, 2);
+    Stack<K>::push(L, pair.first);
+    lua_setfield(L, -2, "Key");
+    Stack<V>::push(L, pair.second);
+    lua_setfield(L, -2, "Value");
+  }
+
+ private:
+  [[noreturn]] static void mismatch(lua_State* L, int index) { stack_detail::mismatch(L, index, expected()); }
 };
 
 template <>
