@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/blocking_queue.h"
+#include "core/debuger.h"
 #include "core/thread_loop_handler.h"
 #include "platform/engine/console_log.h"
 
@@ -133,6 +134,7 @@ TEST(ThreadHandler, ThrowingJobIsLoggedAndTheWorkerGoesOn) {
   worker.Start(-1);
   ASSERT_TRUE(waitFor([&] { return j.size() == 1; }));
   worker.Stop();
+  Debuger::flushPending();  // lines from other threads are recorded on this one
   EXPECT_TRUE(log.contains("disk full"));
 }
 
@@ -206,6 +208,7 @@ TEST(ThreadLoopHandler, CallsItsActionWithTheParamUntilStopped) {
   int after = calls;
   std::this_thread::sleep_for(5ms);
   EXPECT_EQ(calls, after);
+  Debuger::flushPending();
   EXPECT_TRUE(log.contains("send failed"));
   loop.Stop();  // not running: nothing
 }
