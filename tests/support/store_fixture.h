@@ -20,6 +20,7 @@
 #include "resources/build_in_name_map.h"
 #include "resources/bundle_loader_queue.h"
 #include "resources/config_manager.h"
+#include "resources/content_writer.h"
 #include "resources/force_manager.h"
 #include "resources/obb_manager.h"
 #include "resources/path_util.h"
@@ -89,6 +90,23 @@ class StoreFixture {
   }
   std::filesystem::path writeConfig(const std::string& rel, std::string_view bytes) const {
     return m_dir.write("data/config/" + rel, bytes);
+  }
+  // The package's built-in container "bib.bin" holding (key, image) and its built-in list.
+  void installContainer(const std::vector<std::pair<std::string, std::string>>& bundles,
+                        const std::string& reviewConfigName = "") const {
+    content::Container c = content::BuildContainer(bundles);
+    writeAsset("bib.bin", c.bytes);
+    std::vector<content::ListedBundle> listed;
+    std::vector<int32_t> offsets;
+    for (const auto& [key, offset] : c.offsets) {
+      listed.push_back({key, "MD5-" + key});
+      offsets.push_back(offset);
+    }
+    writeResource("_buildin_res_list.bytes", content::BuildInList("bib.bin", reviewConfigName, {}, listed, offsets));
+  }
+  // A downloaded pack: zip of bytes under the pack password, at abForce/<name>.
+  void writePack(const std::string& name, const std::string& bytes) const {
+    writeForce(name, content::PasswordPack(name, bytes, PathUtil::ByteCode));
   }
 
  private:
