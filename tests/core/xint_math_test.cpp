@@ -31,7 +31,9 @@ TEST(XTriangleTable, CosTableFollowsItsRule) {
       EXPECT_EQ(t[1], 1024);
       continue;
     }
-    if (i > 0) EXPECT_GT(margin(v), 1e-9L);
+    if (i > 0) {
+      EXPECT_GT(margin(v), 1e-9L);
+    }
     EXPECT_EQ(t[static_cast<size_t>(i)], static_cast<int32_t>(std::floor(v)));
   }
   EXPECT_EQ(t[1607], 1);
@@ -44,7 +46,9 @@ TEST(XTriangleTable, AsinAndAtanTablesFollowTheirRules) {
     SCOPED_TRACE(i);
     const long double x = static_cast<long double>(i) / 1024;
     const long double a = 1024 * std::asin(x), b = 1024 * std::atan(x);
-    if (i > 0) EXPECT_GT(margin(a), 1e-9L);
+    if (i > 0) {
+      EXPECT_GT(margin(a), 1e-9L);
+    }
     EXPECT_GT(std::fabs(b - std::floor(b) - 0.5L), 1e-9L);
     EXPECT_EQ(XTriangleTable::asinTable[static_cast<size_t>(i)], static_cast<int32_t>(std::floor(a)));
     EXPECT_EQ(XTriangleTable::atanTable[static_cast<size_t>(i)], static_cast<int32_t>(std::floor(b + 0.5L)));
