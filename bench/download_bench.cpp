@@ -5,6 +5,7 @@
 // The frame loop runs on the real clock at ~60 frames a second, as the game does.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -77,20 +78,29 @@ double curlSeconds(const FileSet& set) {
     for (int i = 0; i < set.count; ++i) out << "url = \"" << fileUrl(set, i) << "\"\noutput = \"/dev/null\"\n";
   }
   std::string cfg = config.string();
-  std::vector<std::string> args{"curl", "-s", "-f", "--parallel", "--parallel-max", "20", "-K", cfg};
+  std::vector<std::string> args{"curl", "-s", "-f", "--no-progress-meter", "--parallel", "--parallel-max", "20", "-K", cfg};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
   double best = 1e9;
   for (int round = 0; round < 3; ++round) {
     auto start = Clock::now();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return cache[set.name] = NAN;
+    int spawned = posix_spawnp(&pid, "curl", &quiet, nullptr, argv.data(), environ);
+    if (spawned != 0) {
+      posix_spawn_file_actions_destroy(&quiet);
+      return cache[set.name] = NAN;
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return cache[set.name] = NAN;
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }
+  posix_spawn_file_actions_destroy(&quiet);
   return cache[set.name] = best;
 }
 
