@@ -59,10 +59,20 @@ std::string_view view(const ABDownLoader::Bytes& b) {
 
 }  // namespace
 
-ABDownLoader& ABDownLoader::Singleton() {
-  static ABDownLoader instance;
-  return instance;
+namespace {
+std::unique_ptr<ABDownLoader>& instance() {
+  static std::unique_ptr<ABDownLoader> p;
+  return p;
 }
+}  // namespace
+
+ABDownLoader& ABDownLoader::Singleton() {
+  auto& p = instance();
+  if (!p) p = std::make_unique<ABDownLoader>();
+  return *p;
+}
+
+void ABDownLoader::ResetForTests() { instance().reset(); }
 
 ABDownLoader::ABDownLoader() : m_alive(std::make_shared<ABDownLoader*>(this)) {}
 

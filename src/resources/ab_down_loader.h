@@ -36,6 +36,8 @@ class ABDownLoader {
   using TipCallback = std::function<void(const std::string& seg, std::function<void()> yes, std::function<void()> no)>;
 
   static ABDownLoader& Singleton();
+  // Drops the instance so the next Singleton() creates a fresh one (tests).
+  static void ResetForTests();
 
   ABDownLoader();
   virtual ~ABDownLoader();
