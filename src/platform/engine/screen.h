@@ -8,6 +8,12 @@ class Screen {
   static int width();
   static int height();
   static void setSize(int width, int height);
+
+  // Seconds of no input before the device dims; kNeverSleep keeps it awake.
+  static constexpr int kNeverSleep = -1;
+  static constexpr int kSystemSetting = -2;
+  static int sleepTimeout();
+  static void setSleepTimeout(int timeout);
 };
 
 }  // namespace harbor::engine

@@ -13,7 +13,7 @@ namespace harbor::engine {
 // One started routine. `top` is the body being stepped; `parents` the bodies waiting for it
 // (nested waits). Held by the scheduler container it waits in; handles are weak.
 struct RoutineState {
-  enum class Where { None, NextFrame, Polled, Scaled, Real };
+  enum class Where { None, Stepping, Due, NextFrame, Polled, Scaled, Real };
   Ref<Component> owner;
   std::shared_ptr<RoutineBody> top;
   std::vector<std::shared_ptr<RoutineBody>> parents;
@@ -24,6 +24,7 @@ struct RoutineState {
   Wait::Kind waitKind = Wait::Kind::NextFrame;
   RoutineHandle awaited;
   std::shared_ptr<AsyncOperation> operation;
+  size_t slot = 0;  // index in World::m_states
 };
 
 bool RoutineHandle::done() const {
@@ -58,8 +59,10 @@ World::~World() {
   m_pendingDestroy.clear();
   m_nextFrame.clear();
   m_polled.clear();
-  m_scaled = {};
-  m_real = {};
+  m_scaled.clear();
+  m_real.clear();
+  m_due.clear();
+  m_states.clear();
   m_graveyard.clear();
   if (g_current == this) g_current = m_previous;
 }
@@ -211,6 +214,48 @@ void World::runDeferredDestroys() {
 
 // ---- routines
 
+void World::TimerHeap::push(Timed t) {
+  size_t i = m_items.size();
+  m_items.push_back(t);
+  while (i > 0) {
+    size_t parent = (i - 1) / 4;
+    if (m_items[parent].at <= t.at) break;
+    m_items[i] = m_items[parent];
+    i = parent;
+  }
+  m_items[i] = t;
+}
+
+void World::TimerHeap::pop() {
+  m_items.front() = m_items.back();
+  m_items.pop_back();
+  if (!m_items.empty()) siftDown(0);
+}
+
+void World::TimerHeap::siftDown(size_t i) {
+  const size_t n = m_items.size();
+  Timed t = m_items[i];
+  for (;;) {
+    size_t first = 4 * i + 1;
+    if (first >= n) break;
+    size_t best = first;
+    size_t last = std::min(first + 4, n);
+    for (size_t c = first + 1; c < last; ++c)
+      if (m_items[c].at < m_items[best].at) best = c;
+    if (t.at <= m_items[best].at) break;
+    m_items[i] = m_items[best];
+    i = best;
+  }
+  m_items[i] = t;
+}
+
+template <class Drop>
+void World::TimerHeap::removeIf(Drop drop) {
+  std::erase_if(m_items, drop);
+  for (size_t i = m_items.size() / 4 + 1; i-- > 0;)
+    if (i < m_items.size()) siftDown(i);
+}
+
 RoutineHandle World::startRoutine(Component& owner, std::shared_ptr<RoutineBody> body) {
   if (!body) return {};
   if (!owner.alive() || !owner.sceneObject().activeInHierarchy()) {
@@ -221,13 +266,16 @@ RoutineHandle World::startRoutine(Component& owner, std::shared_ptr<RoutineBody>
   auto state = std::make_shared<RoutineState>();
   state->owner = Ref<Component>(&owner);
   state->top = std::move(body);
+  state->slot = m_states.size();
+  m_states.push_back(state);
   ++m_liveRoutines;
   auto& owned = owner.m_routines;
   if (owned.size() >= 16 && owned.size() == owned.capacity())
     std::erase_if(owned, [](const std::weak_ptr<RoutineState>& w) { return RoutineHandle(w).done(); });
   owned.push_back(state);
-  advance(state);
-  return RoutineHandle(state);
+  RoutineHandle handle(state);
+  advance(state.get());
+  return handle;
 }
 
 void World::stopRoutine(const RoutineHandle& handle) {
@@ -238,39 +286,52 @@ void World::end(RoutineState& state) {
   if (state.done) return;
   state.done = true;
   --m_liveRoutines;
-  if (state.where == RoutineState::Where::Scaled) ++m_deadScaled;
-  if (state.where == RoutineState::Where::Real) ++m_deadReal;
-  state.where = RoutineState::Where::None;
-  // Release the bodies now (whatever they captured goes with them); a body that is running
-  // is kept alive by advance's own reference.
+  switch (state.where) {
+    case RoutineState::Where::Stepping:
+      return;  // advance releases the bodies once the step has returned
+    case RoutineState::Where::Scaled: ++m_deadScaled; break;
+    case RoutineState::Where::Real: ++m_deadReal; break;
+    default: break;
+  }
+  // Release the bodies now: whatever they captured goes with them.
   state.top.reset();
   state.parents.clear();
   state.awaited = {};
   state.operation.reset();
+  if (state.where == RoutineState::Where::None) release(&state);
 }
 
-void World::advance(const std::shared_ptr<RoutineState>& state) {
+// Forgets an ended state that no container points at any more.
+void World::release(RoutineState* state) {
+  size_t slot = state->slot;
+  if (slot >= m_states.size() || m_states[slot].get() != state) return;
+  if (slot + 1 != m_states.size()) {
+    m_states[slot] = std::move(m_states.back());
+    m_states[slot]->slot = slot;
+  }
+  m_states.pop_back();
+}
+
+void World::advance(RoutineState* state) {
+  state->where = RoutineState::Where::Stepping;
   for (;;) {
-    if (state->done) return;
     Component* owner = state->owner.get();
-    if (!owner || !owner->sceneObject().activeInHierarchy()) {
-      end(*state);
-      return;
-    }
-    std::shared_ptr<RoutineBody> body = state->top;
+    if (!owner || !owner->sceneObject().activeInHierarchy()) end(*state);
+    if (state->done) break;
+    RoutineBody* body = state->top.get();
     bool more = false;
     try {
       more = body->step();
     } catch (...) {
       ConsoleLog::error(describeCurrentException());
       end(*state);
-      return;
+      break;
     }
-    if (state->done) return;  // stopped by its own step
+    if (state->done) break;  // stopped by its own step
     if (!more) {
       if (state->parents.empty()) {
         end(*state);
-        return;
+        break;
       }
       state->top = std::move(state->parents.back());
       state->parents.pop_back();
@@ -285,20 +346,26 @@ void World::advance(const std::shared_ptr<RoutineState>& state) {
     schedule(state, wait);
     return;
   }
+  state->where = RoutineState::Where::None;
+  state->top.reset();
+  state->parents.clear();
+  state->awaited = {};
+  state->operation.reset();
+  release(state);
 }
 
-void World::schedule(const std::shared_ptr<RoutineState>& state, const Wait& wait) {
+void World::schedule(RoutineState* state, const Wait& wait) {
   state->seq = ++m_waitSeq;
   state->readyFrame = m_frameCount + 1;
   state->waitKind = wait.kind;
   switch (wait.kind) {
     case Wait::Kind::Seconds:
       state->where = RoutineState::Where::Scaled;
-      m_scaled.push({m_time + wait.seconds, state->seq, state});
+      m_scaled.push({m_time + wait.seconds, state});
       return;
     case Wait::Kind::RealSeconds:
       state->where = RoutineState::Where::Real;
-      m_real.push({realtimeSinceStartup() + wait.seconds, state->seq, state});
+      m_real.push({realtimeSinceStartup() + wait.seconds, state});
       return;
     case Wait::Kind::Started:
       state->where = RoutineState::Where::Polled;
@@ -322,76 +389,99 @@ void World::schedule(const std::shared_ptr<RoutineState>& state, const Wait& wai
   m_nextFrame.push_back(state);
 }
 
-void World::collectDue(TimedHeap& heap, double now, std::vector<std::shared_ptr<RoutineState>>& due) {
-  size_t& dead = &heap == &m_scaled ? m_deadScaled : m_deadReal;
+void World::collectDue(TimerHeap& heap, size_t& dead, double now) {
+  // Entries due by time but yielded this very frame wait for the next one.
   std::vector<Timed> notYet;
   while (!heap.empty() && heap.top().at <= now + kTimeSlack) {
     Timed entry = heap.top();
     heap.pop();
-    if (entry.state->done) {
+    RoutineState* s = entry.state;
+    if (s->done) {
       --dead;
+      s->where = RoutineState::Where::None;
+      release(s);
       continue;
     }
-    if (entry.state->readyFrame > m_frameCount) {
-      notYet.push_back(std::move(entry));
+    if (s->readyFrame > m_frameCount) {
+      notYet.push_back(entry);
       continue;
     }
-    entry.state->where = RoutineState::Where::None;
-    due.push_back(std::move(entry.state));
+    s->where = RoutineState::Where::Due;
+    m_due.push_back(s);
   }
-  for (auto& entry : notYet) heap.push(std::move(entry));
-  if (dead > 1024 && dead * 2 > heap.size()) compact(heap);
-}
-
-void World::compact(TimedHeap& heap) {
-  std::vector<Timed> live;
-  live.reserve(heap.size());
-  while (!heap.empty()) {
-    if (!heap.top().state->done) live.push_back(heap.top());
-    heap.pop();
+  for (const auto& entry : notYet) heap.push(entry);
+  if (dead > 1024 && dead * 2 > heap.size()) {
+    std::vector<RoutineState*> ended;
+    heap.removeIf([&](const Timed& t) {
+      if (!t.state->done) return false;
+      ended.push_back(t.state);
+      return true;
+    });
+    for (RoutineState* s : ended) {
+      s->where = RoutineState::Where::None;
+      release(s);
+    }
+    dead = 0;
   }
-  heap = TimedHeap(std::greater<Timed>(), std::move(live));
-  (&heap == &m_scaled ? m_deadScaled : m_deadReal) = 0;
 }
 
 void World::runRoutines() {
-  auto& due = m_due;
-  due.clear();
+  m_due.clear();
   if (!m_nextFrame.empty()) {
     auto waiting = std::move(m_nextFrame);
     m_nextFrame.clear();
-    for (auto& s : waiting) {
-      if (s->done || s->where != RoutineState::Where::NextFrame) continue;
-      if (s->readyFrame > m_frameCount) {
-        m_nextFrame.push_back(std::move(s));
-      } else {
+    for (RoutineState* s : waiting) {
+      if (s->done) {
         s->where = RoutineState::Where::None;
-        due.push_back(std::move(s));
+        release(s);
+      } else if (s->readyFrame > m_frameCount) {
+        m_nextFrame.push_back(s);
+      } else {
+        s->where = RoutineState::Where::Due;
+        m_due.push_back(s);
       }
     }
   }
   if (!m_polled.empty()) {
     size_t keep = 0;
-    for (auto& s : m_polled) {
-      if (s->done || s->where != RoutineState::Where::Polled) continue;
+    for (size_t i = 0; i < m_polled.size(); ++i) {
+      RoutineState* s = m_polled[i];
+      if (s->done) {
+        s->where = RoutineState::Where::None;
+        release(s);
+        continue;
+      }
       bool ready = s->waitKind == Wait::Kind::Async ? s->operation->isDone() : s->awaited.done();
       if (ready && s->readyFrame <= m_frameCount) {
-        s->where = RoutineState::Where::None;
+        s->where = RoutineState::Where::Due;
         s->awaited = {};
         s->operation.reset();
-        due.push_back(std::move(s));
+        m_due.push_back(s);
       } else {
-        m_polled[keep++] = std::move(s);
+        m_polled[keep++] = s;
       }
     }
     m_polled.resize(keep);
   }
-  collectDue(m_scaled, m_time, due);
-  collectDue(m_real, realtimeSinceStartup(), due);
-  // Resume in the order the waits were yielded.
-  std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a->seq < b->seq; });
-  for (size_t i = 0; i < due.size(); ++i) advance(due[i]);
-  due.clear();
+  collectDue(m_scaled, m_deadScaled, m_time);
+  collectDue(m_real, m_deadReal, realtimeSinceStartup());
+  // Resume in the order the waits were yielded. A routine ended by an earlier one in this
+  // list is released here instead.
+  std::sort(m_due.begin(), m_due.end(), [](const RoutineState* a, const RoutineState* b) { return a->seq < b->seq; });
+  auto due = std::move(m_due);
+  m_due.clear();
+  for (RoutineState* s : due) {
+    if (s->done) {
+      s->where = RoutineState::Where::None;
+      release(s);
+    } else {
+      advance(s);
+    }
+  }
+  if (m_due.capacity() < due.capacity()) {
+    due.clear();
+    m_due.swap(due);
+  }
 }
 
 // ---- Time

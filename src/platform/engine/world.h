@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <queue>
 #include <string>
 #include <vector>
 
@@ -67,20 +66,36 @@ class World {
   friend class SceneObject;
   friend void destroy(Object*);
   friend void destroyImmediate(Object*);
+  // A wait on a clock: due once the clock reaches `at`.
   struct Timed {
     double at;
-    uint64_t seq;
-    std::shared_ptr<RoutineState> state;
-    bool operator>(const Timed& o) const { return at != o.at ? at > o.at : seq > o.seq; }
+    RoutineState* state;
   };
-  using TimedHeap = std::priority_queue<Timed, std::vector<Timed>, std::greater<Timed>>;
+  // A 4-ary min-heap on `at`: shallower than a binary heap, and a node's children share
+  // cache lines. Ties come out in any order; due routines are sorted by yield order anyway.
+  class TimerHeap {
+   public:
+    bool empty() const { return m_items.empty(); }
+    size_t size() const { return m_items.size(); }
+    const Timed& top() const { return m_items.front(); }
+    void push(Timed t);
+    void pop();
+    // Drops every entry for which drop(entry) holds.
+    template <class Drop>
+    void removeIf(Drop drop);
+    void clear() { m_items.clear(); }
 
-  void advance(const std::shared_ptr<RoutineState>& state);
-  void schedule(const std::shared_ptr<RoutineState>& state, const Wait& wait);
+   private:
+    void siftDown(size_t i);
+    std::vector<Timed> m_items;
+  };
+
+  void advance(RoutineState* state);
+  void schedule(RoutineState* state, const Wait& wait);
   void end(RoutineState& state);
+  void release(RoutineState* state);
   void runRoutines();
-  void collectDue(TimedHeap& heap, double now, std::vector<std::shared_ptr<RoutineState>>& due);
-  void compact(TimedHeap& heap);
+  void collectDue(TimerHeap& heap, size_t& dead, double now);
   void forEachComponent(const std::function<void(Component&)>& fn);
   void destroyNow(Object& object);
   void destroyObjectNow(SceneObject& object);
@@ -106,13 +121,16 @@ class World {
 
   uint64_t m_waitSeq = 0;
   size_t m_liveRoutines = 0;
-  std::vector<std::shared_ptr<RoutineState>> m_nextFrame;
-  std::vector<std::shared_ptr<RoutineState>> m_polled;  // waiting on a routine or an operation
-  TimedHeap m_scaled;
-  TimedHeap m_real;
-  size_t m_deadScaled = 0;
+  // Owns every routine state until it has ended and no wait container points at it any more;
+  // the containers hold plain pointers.
+  std::vector<std::shared_ptr<RoutineState>> m_states;
+  std::vector<RoutineState*> m_nextFrame;
+  std::vector<RoutineState*> m_polled;  // waiting on a routine or an operation
+  TimerHeap m_scaled;
+  TimerHeap m_real;
+  size_t m_deadScaled = 0;  // ended routines still in the heaps
   size_t m_deadReal = 0;
-  std::vector<std::shared_ptr<RoutineState>> m_due;
+  std::vector<RoutineState*> m_due;
 };
 
 // The current world's clock, or zeros when there is no world.
