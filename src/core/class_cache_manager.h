@@ -8,7 +8,6 @@
 
 #include <concepts>
 #include <memory>
-#include <typeindex>
 #include <typeinfo>
 
 #include "core/i_class_cache.h"
@@ -52,7 +51,7 @@ class ClassCacheManager {
   static void clear();
 
  private:
-  static std::shared_ptr<IClassCache> take(const std::type_index& type);
+  static std::shared_ptr<IClassCache> take(const std::type_info& type);
   // False when nothing was given back (null or already pooled).
   static bool giveBack(std::shared_ptr<IClassCache> obj);
 };

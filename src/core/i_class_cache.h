@@ -2,6 +2,7 @@
 // Base of every type pooled by ClassCacheManager. FakeCtr and FakeDtr stand in for construction
 // and destruction when an object is reused. The hooks run on the thread calling New or Delete.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,10 @@ class IParam;
 
 class IClassCache {
  public:
+  IClassCache() = default;
+  // A copy is a different object: it is not in the pool.
+  IClassCache(const IClassCache&) {}
+  IClassCache& operator=(const IClassCache&) { return *this; }
   virtual ~IClassCache() = default;
 
   // Whether the object asks to be kept; the base neither keeps nor lets it be changed.
@@ -25,6 +30,11 @@ class IClassCache {
 
   // The type's full name, for diagnostics. Script-backed types name their script class.
   virtual std::string cacheTypeName() const;
+
+ private:
+  friend class ClassCacheManager;
+  // In the pool, or on its way in (set by Delete before FakeDtr, cleared when New takes it).
+  std::atomic<bool> m_pooled{false};
 };
 
 }  // namespace harbor
