@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -159,6 +160,43 @@ TEST_F(RoutineTest, ResumeOrderFollowsYieldOrder) {
   host.startRoutine(tagged(out, "second", 0.1f));
   vw.step(1.0f);
   EXPECT_EQ(out, (std::vector<std::string>{"late", "first", "second"}));
+}
+
+// Routines that stop each other, start more and lose their owners, in a fixed pseudo-random
+// order: the bookkeeping must agree with the handles (run under ASan to catch stale states).
+TEST_F(RoutineTest, RoutinesStoppingAndStartingEachOtherStayConsistent) {
+  std::mt19937 rng(12345);
+  std::vector<RoutineHandle> handles;
+  std::vector<Ref<SceneObject>> owners;
+  for (int i = 0; i < 8; ++i) {
+    owners.push_back(vw.createObject("owner" + std::to_string(i)));
+    owners.back()->addComponent<Host>();
+  }
+  std::function<Routine(int)> chaotic = [&](int depth) -> Routine {
+    for (;;) {
+      unsigned r = rng();
+      if (!handles.empty() && r % 5 == 0) vw->stopRoutine(handles[rng() % handles.size()]);
+      if (depth < 3 && r % 7 == 0) {
+        auto& owner = owners[rng() % owners.size()];
+        if (owner) handles.push_back(owner->getComponent<Host>()->startRoutine(chaotic(depth + 1)));
+      }
+      switch (r % 4) {
+        case 0: co_yield wait::nextFrame(); break;
+        case 1: co_yield wait::seconds(static_cast<float>(rng() % 5) * 0.01f); break;
+        case 2: co_yield wait::realSeconds(static_cast<float>(rng() % 5) * 0.01f); break;
+        default: co_yield wait::routine(logSteps(out, wait::nextFrame(), 1)); break;
+      }
+      if (r % 11 == 0) co_return;
+    }
+  };
+  for (int i = 0; i < 200; ++i) handles.push_back(owners[i % owners.size()]->getComponent<Host>()->startRoutine(chaotic(0)));
+  for (int frame = 0; frame < 200; ++frame) {
+    if (frame % 40 == 39) destroy(owners[static_cast<size_t>(frame / 40)]);
+    vw.step(0.01f);
+    size_t live = 0;
+    for (const auto& h : handles) live += !h.done();
+    ASSERT_EQ(vw->liveRoutines(), live) << "frame " << frame;
+  }
 }
 
 }  // namespace
