@@ -115,6 +115,19 @@ void newTableInheriting(lua_State* L, const TypeInfo* base, int slot) {
 
 }  // namespace
 
+void useIndexFunction(lua_State* L, int metatable) {
+  metatable = lua_absindex(L, metatable);
+  if (lua_getfield(L, metatable, "__index") == LUA_TFUNCTION) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pop(L, 1);
+  lua_rawgeti(L, metatable, kMethods);
+  lua_rawgeti(L, metatable, kGetters);
+  lua_pushcclosure(L, &index, 2);
+  lua_setfield(L, metatable, "__index");
+}
+
 std::string argumentMessage(const FunctionRecord& record, int index, const char* what) {
   std::string text = "Failed to call '" + record.name + "': bad argument #" + std::to_string(index);
   if (index >= 1 && static_cast<size_t>(index) <= record.params.size())
@@ -204,10 +217,17 @@ void ensureType(lua_State* L, TypeInfo& info, const TypeInfo* base, std::string_
     newTableInheriting(L, base, slot);
     lua_rawseti(L, mt, slot);
   }
+  // Methods only: the methods table itself, which the interpreter searches without a call.
+  // The first property (here or in a base) switches to the index function.
+  bool baseHasProperties = false;
+  if (base && lua_rawgetp(L, LUA_REGISTRYINDEX, base) == LUA_TTABLE) {
+    baseHasProperties = lua_getfield(L, -1, "__index") == LUA_TFUNCTION;
+    lua_pop(L, 1);
+  }
+  if (base) lua_pop(L, 1);
   lua_rawgeti(L, mt, kMethods);
-  lua_rawgeti(L, mt, kGetters);
-  lua_pushcclosure(L, &index, 2);
   lua_setfield(L, mt, "__index");
+  if (baseHasProperties) useIndexFunction(L, mt);
   lua_rawgeti(L, mt, kSetters);
   lua_pushstring(L, name.c_str());
   lua_pushboolean(L, info.isValue);

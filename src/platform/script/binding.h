@@ -218,6 +218,9 @@ void ensureType(lua_State* L, TypeInfo& info, const TypeInfo* base, std::string_
 // Pushes the class table (slot 0), the methods (1), getters (2), setters (3), static getters (4)
 // or static setters (5) table, or the metatable itself (6).
 void pushTypeTable(lua_State* L, const TypeInfo& info, int slot);
+// Makes the metatable at `metatable` look properties up as well as methods. Bind a base type's
+// properties before its derived types.
+void useIndexFunction(lua_State* L, int metatable);
 // The host type of a class table at `index`, or null.
 const TypeInfo* hostTypeOf(lua_State* L, int index);
 
@@ -320,6 +323,11 @@ class ClassBinder {
     binding_detail::pushTypeTable(L, m_info, slot);
     binding_detail::setFunction(L, -1, key.c_str(), record);
     lua_pop(L, 1);
+    if (slot == 2) {
+      binding_detail::pushTypeTable(L, m_info, 6);
+      binding_detail::useIndexFunction(L, -1);
+      lua_pop(L, 1);
+    }
     return *this;
   }
 

@@ -347,7 +347,7 @@ struct Stack<std::vector<T>> {
   static std::vector<T> check(lua_State* L, int index) {
     if (!is(L, index)) stack_detail::mismatch(L, index, expected());
     index = lua_absindex(L, index);
-    lua_Integer n = luaL_len(L, index);
+    lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, index));
     std::vector<T> out;
     out.reserve(static_cast<size_t>(n > 0 ? n : 0));
     for (lua_Integer i = 1; i <= n; ++i) {
