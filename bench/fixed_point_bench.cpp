@@ -116,7 +116,8 @@ void BM_LNumber_Divide(benchmark::State& s) {
   pairwise(s, a, b, [](LNumber x, LNumber y) { return x / y; });
 }
 void BM_LNumber_DivideWideRoad(benchmark::State& s) {
-  static const auto a = asL(operands<int64_t>(int64_t{1} << 49, int64_t{1} << 52, 6)), b = asL(kInt64B);
+  // Divisors of at least one whole unit keep the quotients in range (no saturation lines).
+  static const auto a = asL(operands<int64_t>(int64_t{1} << 49, int64_t{1} << 52, 6)), b = asL(operands<int64_t>(int64_t{1} << 14, int64_t{1} << 20, 10));
   pairwise(s, a, b, [](LNumber x, LNumber y) { return x / y; });
 }
 
@@ -207,10 +208,10 @@ void luaLoop(benchmark::State& state, const char* body) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kCount * 4));
 }
 void BM_Lua_IntegerArithmetic(benchmark::State& s) {
-  luaLoop(s, "local a, b, acc = 123456, 789, 0\nfor i = 1, n do acc = (acc + a * b - i) // b end\nreturn acc");
+  luaLoop(s, "local a, b, acc = 123456, 3, 0\nfor i = 1, n do acc = (acc + a * b - i) // b end\nreturn acc");
 }
 void BM_Lua_LNumberArithmetic(benchmark::State& s) {
-  luaLoop(s, "local a, b, acc = L.Create_Row(123456), L.Create_Row(789), L.zero\n"
+  luaLoop(s, "local a, b, acc = L.Create_Row(123456), L.Create(3, 0), L.zero\n"
              "local one = L.one\nfor i = 1, n do acc = (acc + a * b - one) / b end\nreturn acc");
 }
 
