@@ -17,13 +17,16 @@ std::string keyOf(int64_t id) { return std::to_string(id); }
 
 // Steps the inner task while its CoroutineTask says Running; honours Paused; removes the table
 // key when it ends.
+// The task record lives inside the wrapper (one allocation); the table holds it through an
+// aliasing pointer.
 class CoroutineWrapper final : public engine::RoutineBody {
  public:
-  CoroutineWrapper(std::shared_ptr<CoroutineManager::CoroutineTask> task, std::shared_ptr<engine::RoutineBody> inner)
-      : m_task(std::move(task)), m_inner(std::move(inner)) {}
+  CoroutineWrapper(int64_t id, std::shared_ptr<engine::RoutineBody> inner) : m_inner(std::move(inner)) { m_task.Id = id; }
+
+  CoroutineManager::CoroutineTask& task() { return m_task; }
 
   bool step() override {
-    auto& task = *m_task;
+    auto& task = m_task;
     while (task.Running) {
       if (task.Paused) {
         m_current = engine::wait::nextFrame();
@@ -54,11 +57,11 @@ class CoroutineWrapper final : public engine::RoutineBody {
 
  private:
   void remove() {
-    auto it = CoroutineManager::mCoroutines.find(keyOf(m_task->Id));
-    if (it != CoroutineManager::mCoroutines.end() && it->second == m_task) CoroutineManager::mCoroutines.erase(it);
+    auto it = CoroutineManager::mCoroutines.find(keyOf(m_task.Id));
+    if (it != CoroutineManager::mCoroutines.end() && it->second.get() == &m_task) CoroutineManager::mCoroutines.erase(it);
   }
 
-  std::shared_ptr<CoroutineManager::CoroutineTask> m_task;
+  CoroutineManager::CoroutineTask m_task;
   std::shared_ptr<engine::RoutineBody> m_inner;
   engine::Wait m_current;
 };
@@ -105,11 +108,11 @@ int64_t CoroutineManager::newId() { return ++g_curId; }
 
 int64_t CoroutineManager::startCoroutine(std::shared_ptr<engine::RoutineBody> co) {
   if (!alive() || !sceneObject().activeInHierarchy()) return -1;
-  auto task = std::make_shared<CoroutineTask>();
-  task->Id = newId();
-  int64_t id = task->Id;
+  int64_t id = newId();
+  auto wrapper = std::make_shared<CoroutineWrapper>(id, std::move(co));
+  std::shared_ptr<CoroutineTask> task(wrapper, &wrapper->task());
   mCoroutines[keyOf(id)] = task;
-  auto handle = startRoutine(std::make_shared<CoroutineWrapper>(task, std::move(co)));
+  auto handle = startRoutine(std::move(wrapper));
   task->routine = handle;
   return id;
 }
