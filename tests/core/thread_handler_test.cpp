@@ -116,6 +116,19 @@ TEST(ThreadHandler, StopOnIdleHandlersDoesNothing) {
   ThreadHandler::StopAll();  // the list is empty now
 }
 
+TEST(ThreadHandler, StopCutsTheSleepShort) {
+  Journal j;
+  ThreadHandler worker(60000);
+  worker.PushHandler([&] { j.add("first"); });
+  worker.PushHandler([&] { j.add("second"); });
+  worker.Start(-1);
+  ASSERT_TRUE(waitFor([&] { return j.size() == 1; }));  // now in its minute-long sleep
+  const auto before = std::chrono::steady_clock::now();
+  worker.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+  EXPECT_EQ(j.names, (std::vector<std::string>{"first", "second"}));
+}
+
 TEST(ThreadHandler, NullActionsAreIgnored) {
   ThreadHandler worker(1);
   worker.PushHandler(ThreadHandler::Action{});
