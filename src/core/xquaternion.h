@@ -2,6 +2,7 @@
 // XQuaternion: a rotation with XNumber components (x, y, z, w), integer-only and bit-identical
 // on every device. A plain value; any thread.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,7 @@ struct XQuaternion {
   static constexpr XQuaternion FromFloats(float fx, float fy, float fz, float fw) {
     return XQuaternion(XNumber::FromFloat(fx), XNumber::FromFloat(fy), XNumber::FromFloat(fz), XNumber::FromFloat(fw));
   }
+  std::array<float, 4> toFloats() const { return {x.toFloat(), y.toFloat(), z.toFloat(), w.toFloat()}; }
 
   // x² + y² + z² + w² on the raws.
   int64_t sqrMagnitude() const;

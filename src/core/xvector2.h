@@ -3,6 +3,7 @@
 // 32-bit truncated products (a·b wrapped to 32 bits, then >> 10): callers keep raw products
 // below 2^31 and rely on the truncation. A plain value; any thread.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ struct XVector2 {
   constexpr XVector2(XNumber x_, XNumber y_) : x(x_), y(y_) {}
   // Each float × 1024 truncated toward zero, saturating.
   static constexpr XVector2 FromFloats(float fx, float fy) { return XVector2(XNumber::FromFloat(fx), XNumber::FromFloat(fy)); }
+  std::array<float, 2> toFloats() const { return {x.toFloat(), y.toFloat()}; }
 
   constexpr XVector2 yx() const { return XVector2(y, x); }
   XVector3 x0z() const;

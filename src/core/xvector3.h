@@ -2,6 +2,7 @@
 // XVector3: three XNumber components for the scripts' deterministic 3D logic. Unlike XVector2,
 // scaling by a number is a rounded product (+512 before the shift). A plain value; any thread.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ struct XVector3 {
   static constexpr XVector3 FromFloats(float fx, float fy, float fz) {
     return XVector3(XNumber::FromFloat(fx), XNumber::FromFloat(fy), XNumber::FromFloat(fz));
   }
+  std::array<float, 3> toFloats() const { return {x.toFloat(), y.toFloat(), z.toFloat()}; }
 
   XNumber sqrMagnitude() const;
   XNumber magnitude() const;

@@ -145,6 +145,9 @@ TEST(XIntMathTools, ConvertTruncatesEveryComponent) {
   EXPECT_EQ(XIntMathTools::Convert(std::array<float, 2>{1.5f, 1e20f}), XVector2(R(1536), XNumber::MaxValue));
   EXPECT_EQ(XIntMathTools::Convert(std::array<float, 3>{0.5f, -0.5f, 0.0f}), V(512, -512, 0));
   EXPECT_EQ(XIntMathTools::Convert(std::array<float, 4>{0, 0, 0, 1}), XQuaternion::identity);
+  EXPECT_EQ(XQuaternion::identity.toFloats(), (std::array<float, 4>{0, 0, 0, 1}));
+  EXPECT_EQ(V(1536, -512, 1).toFloats(), (std::array<float, 3>{1.5f, -0.5f, 1.0f / 1024}));
+  EXPECT_EQ(XVector2(R(-1024), R(2048)).toFloats(), (std::array<float, 2>{-1.0f, 2.0f}));
   std::array<float, 16> f{};
   f[0] = f[5] = f[10] = f[15] = 1;
   f[12] = 2.5f;  // row 0, column 3
