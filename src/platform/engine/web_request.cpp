@@ -26,15 +26,12 @@ struct Service {
     multi = curl_multi_init();
     if (!multi) throw std::runtime_error("Failed to start web requests: curl_multi_init returned null.");
   }
-  ~Service() {
-    curl_multi_cleanup(multi);
-    curl_global_cleanup();
-  }
 };
 
+// Never destroyed: requests held by other statics may be disposed during exit.
 Service& service() {
-  static Service s;
-  return s;
+  static Service* s = new Service;
+  return *s;
 }
 
 // Keeps one pump in the main-thread queue while requests are live: once a frame.
