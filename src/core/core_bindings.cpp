@@ -124,6 +124,7 @@ void bindEvents(script::Domain& domain) {
 
 template <class P>
 script::ClassBinder<P> bindParam(script::Domain& domain, const char* name) {
+  registerAnyType<P>();
   return script::bindClass<P, IParam>(domain, name).staticMethod("new", [] { return std::make_shared<P>(); });
 }
 

@@ -8,6 +8,7 @@
 #include "core/debuger.h"
 #include "core/game_event_dispatcher.h"
 #include "core/logger.h"
+#include "core/params.h"
 #include "platform/engine/console_log.h"
 #include "platform/engine/scene_object.h"
 #include "support/virtual_world.h"
@@ -72,6 +73,11 @@ TEST_F(CoreBindingsTest, EventDataCrossesBothWays) {
   GED::NED().dispatchEvent(BaseEventID::ServerListLoaded, 5);
   GED::NED().dispatchEvent(BaseEventID::ServerListLoaded, 6);  // once: the script saw only the first
   EXPECT_EQ(global("got"), "-1000:5");
+  auto param = std::make_shared<OneParam<int>>();
+  param->value = 9;
+  EXPECT_EQ(run("host.GED.NED:addListener(4, function(evt) boxed = evt.Data.value end)"), "");
+  GED::NED().dispatchEvent(4, param);
+  EXPECT_EQ(global("boxed"), "9");
   EXPECT_EQ(run("assert(host.BaseEventID.ServerListLoaded == -1000)"), "");
 }
 

@@ -104,7 +104,10 @@ int hostHasSetter(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
   }
-  stack_detail::pushMetatable(L, box->type());
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, box->type()) != LUA_TTABLE) {
+    lua_pushboolean(L, 0);
+    return 1;
+  }
   lua_rawgeti(L, -1, 3);
   lua_pushvalue(L, 2);
   lua_gettable(L, -2);
