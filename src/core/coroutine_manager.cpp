@@ -1,17 +1,11 @@
 #include "core/coroutine_manager.h"
 
-#include <atomic>
-
 #include "platform/engine/console_log.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/traced_error.h"
 
 namespace harbor {
 namespace {
-
-// Process-wide, so that a component created later never hands out an id that a stale handle
-// from an earlier component still holds.
-std::atomic<int64_t> g_curId{0};
 
 std::string keyOf(int64_t id) { return std::to_string(id); }
 
@@ -102,9 +96,7 @@ CoroutineManager::CoroutineManager() {
   mCoroutines = {};
 }
 
-int64_t CoroutineManager::lastId() { return g_curId.load(); }
-
-int64_t CoroutineManager::newId() { return ++g_curId; }
+int64_t CoroutineManager::newId() { return ++curId; }
 
 int64_t CoroutineManager::startCoroutine(std::shared_ptr<engine::RoutineBody> co) {
   if (!alive() || !sceneObject().activeInHierarchy()) return -1;

@@ -3,6 +3,7 @@
 // as a routine on this component, wrapped so it can be paused, resumed and stopped by its
 // 64-bit id; callers keep the id as their timer handle. Main thread only.
 
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,9 @@ class CoroutineManager : public engine::Component {
   static inline engine::Ref<CoroutineManager> Singleton;
   // Id text ("17") -> task. Replaced by an empty table each time a component is created.
   static inline std::unordered_map<std::string, std::shared_ptr<CoroutineTask>> mCoroutines;
+  // The last id given out (0 before the first). Kept for the whole process rather than per
+  // component, so a component created later never repeats an id a stale handle still holds.
+  static inline std::atomic<int64_t> curId{0};
 
   CoroutineManager();
 
@@ -60,8 +64,6 @@ class CoroutineManager : public engine::Component {
 
   // The next id. Ids only grow and stay unique for the life of the process, across components.
   int64_t newId();
-  // The last id given out.
-  static int64_t lastId();
 
  protected:
   void onDestroy() override;

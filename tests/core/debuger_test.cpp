@@ -276,6 +276,7 @@ TEST_F(DebugerConsoleTest, RegisteredGesturesFireOnlyWhileShown) {
 TEST_F(DebugerConsoleTest, OpenWindowDrainsTheQueueAndTrimsOneLineAPass) {
   Debuger::logToGUI = true;
   vw.step();
+  EXPECT_EQ(console().frameStr, "60.00");
   ASSERT_TRUE(Gui::drew("Open"));
   EXPECT_FALSE(Debuger::toLogQueue.empty());  // not drained while closed
   Gui::press("Open");
@@ -290,7 +291,7 @@ TEST_F(DebugerConsoleTest, OpenWindowDrainsTheQueueAndTrimsOneLineAPass) {
   EXPECT_EQ(Gui::skin().verticalScrollbarThumb.alignment, engine::TextAnchor::MiddleCenter);
   bool titled = false;
   for (const auto& item : Gui::drawn())
-    titled |= item.kind == engine::GuiItem::Kind::Window && item.text.rfind("DebugWindow(fps:", 0) == 0;
+    titled |= item.kind == engine::GuiItem::Kind::Window && item.text == "DebugWindow(fps:60.00)";
   EXPECT_TRUE(titled);
 
   Debuger::logList.clear();
