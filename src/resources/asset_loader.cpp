@@ -46,7 +46,9 @@ void AssetLoader::LoadAssetAsync(const std::shared_ptr<engine::Bundle>& ab, cons
   info->priority = priority;
   info->callBack = std::move(onCmp);
   toLoadList.push_back(std::move(info));
-  if (m_nowCoroutineNum <= maxCoroutineNum - 1 && static_cast<size_t>(m_nowCoroutineNum) < toLoadList.size()) {
+  // A runner takes its first request inside its start (the scheduler steps it at once), so
+  // every runner alive is busy: any queued request deserves a new runner, up to the limit.
+  if (m_nowCoroutineNum < maxCoroutineNum && !toLoadList.empty()) {
     StartLoaderRunner(std::make_shared<engine::Routine>(runner()));
   }
 }

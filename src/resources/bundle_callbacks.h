@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ class BundleCallbacks {
  public:
   BundleCallbacks() = default;
   BundleCallbacks(BundleCallback cb) { add(std::move(cb)); }
+  template <class F>
+    requires(std::is_constructible_v<BundleCallback, F> && !std::is_same_v<std::decay_t<F>, BundleCallback> &&
+             !std::is_same_v<std::decay_t<F>, BundleCallbacks>)
+  BundleCallbacks(F f) {
+    add(BundleCallback(std::move(f)));
+  }
 
   void add(BundleCallback cb) { m_list.push_back(std::move(cb)); }
   void append(BundleCallbacks other);

@@ -45,7 +45,9 @@ void BundleLoaderQueue::request(const std::string& name, const std::string& key,
   toLoadList.push_back(name);
   loadingMap[key] = std::move(callbacks);
   loadingPriMap[key] = static_cast<int>(priority);
-  if (m_nowCoroutineNum <= maxCoroutineNum - 1 && static_cast<size_t>(m_nowCoroutineNum) < toLoadList.size()) {
+  // A runner takes its first request inside its start (the scheduler steps it at once), so
+  // every runner alive is busy: any queued request deserves a new runner, up to the limit.
+  if (m_nowCoroutineNum < maxCoroutineNum && !toLoadList.empty()) {
     StartLoaderRunner(std::make_shared<engine::Routine>(runner()));
   }
 }

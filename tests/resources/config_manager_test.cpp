@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/bundle_writer.h"
+#include "platform/engine/stored_tree.h"
 #include "support/store_fixture.h"
 
 namespace harbor {
@@ -66,6 +67,27 @@ TEST_F(ConfigManagerTest, LoadBeanFindsATableMissingFromTheMap) {
   EXPECT_EQ(cm.LoadBean("item").value_or("-"), "I1");
   EXPECT_FALSE(cm.LoadBean("none"));
   EXPECT_FALSE(engine::Bundle::IsLoaded("cb_pkg_711_.bytes"));
+}
+
+}  // namespace
+}  // namespace harbor
+
+namespace harbor {
+namespace {
+
+TEST(ForceFileMd5, ForcedRecordWinsOverTheBuiltInList) {
+  testing::StoreFixture store;
+  store.installContainer({{"ui.9", engine::BundleWriter("ui").bytes()}, {"cb_pkg_711_.bytes", engine::BundleWriter("cb").bytes()}});
+  engine::JsonNode force = engine::JsonNode::object();
+  force["ui.9"].set("md5", "FORCED");
+  ASSERT_TRUE(engine::StoredTree::Save(force, PathUtil::ForceFileListOutPath));
+  auto& abm = ABManager::Singleton();
+  EXPECT_EQ(abm.GetForceFileMD5("ui").value_or("-"), "FORCED");
+  EXPECT_EQ(abm.GetForceFileMD5("cb_pkg_711_.bytes").value_or("-"), "MD5-cb_pkg_711_.bytes");
+  EXPECT_FALSE(abm.GetForceFileMD5("other"));
+  // The built-in list handed the container to the container loader.
+  EXPECT_EQ(BibManager::Singleton().bibPath(), store.assets() + "bib.bin");
+  EXPECT_TRUE(BibManager::Singleton().Contains("ui"));
 }
 
 }  // namespace
