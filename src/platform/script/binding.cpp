@@ -151,6 +151,10 @@ int trampoline(lua_State* L) {
   } catch (const std::exception& e) {
     error = "Failed to call '" + record->name + "': " + e.what();
     if (error.back() != '.') error += '.';
+  } catch (void*) {
+    throw;  // the interpreter's own error (it throws a pointer in its C++ build): let it travel
+  } catch (...) {
+    error = "Failed to call '" + record->name + "': an unknown exception was thrown.";
   }
   // Raised outside the handlers: a Lua error is itself a C++ exception in this build.
   lua_pushlstring(L, error.data(), error.size());

@@ -25,6 +25,7 @@ struct Counter {
   int get() const { return value; }
   void set(int v) { value = v; }
   void fail() { throw std::runtime_error("counter broke"); }
+  void failOddly() { throw 42; }
   static std::int64_t twice(std::int64_t n) { return n * 2; }
 };
 
@@ -49,6 +50,13 @@ class BindingTest : public ::testing::Test {
         .method("add", &Counter::add, {"n"})
         .method("get", &Counter::get)
         .method("fail", &Counter::fail)
+        .method("failOddly", &Counter::failOddly)
+        .method("call", [](Counter&, LuaRef fn) {
+          // A Lua error raised inside a binding travels as the interpreter's own error.
+          lua_State* L = fn.state();
+          fn.push(L);
+          lua_call(L, 0, 0);
+        }, {"fn"})
         .method("describe", [](const Counter& c, std::string_view prefix) { return std::string(prefix) + c.label; },
                 {"prefix"})
         .property("Value", &Counter::get, &Counter::set)
@@ -121,6 +129,10 @@ TEST_F(BindingTest, HostExceptionsBecomeLuaErrorsThatScriptsCanCatch) {
   EXPECT_EQ(run(R"(
     local ok, err = pcall(function() host.Counter.new():fail() end)
     assert(not ok and err:find("Failed to call 'Counter:fail': counter broke.", 1, true), err)
+    ok, err = pcall(function() host.Counter.new():failOddly() end)
+    assert(not ok and err:find("an unknown exception was thrown", 1, true), err)
+    ok, err = pcall(function() host.Counter.new():call(function() error({code = 7}) end) end)
+    assert(not ok and type(err) == 'table' and err.code == 7)
   )"), "");
 }
 
