@@ -1,5 +1,7 @@
 #include "resources/www_loader.h"
 
+#include "resources/www_loader_certificate.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -206,6 +208,16 @@ TEST_F(WWWLoaderTest, DownLoadFetchesWithAFreshMillisecondVersion) {
   });
   ASSERT_TRUE(world.runUntil([&] { return failedCalled; }));
   EXPECT_EQ(failedBytes, nullptr);
+}
+
+TEST(AcceptAl1CertificatesSignedWithASpecificKeyPublicKey, RefusesWhatThePlatformWouldRefuse) {
+  HttpServer tls(HttpServer::Tls::SelfSigned);
+  AcceptAl1CertificatesSignedWithASpecificKeyPublicKey handler;
+  ASSERT_FALSE(tls.certificateDer().empty());
+  EXPECT_FALSE(handler.ValidateCertificate(tls.certificateDer()));
+  EXPECT_FALSE(handler.ValidateCertificate(tls.certificateDer(), "127.0.0.1"));
+  EXPECT_FALSE(handler.ValidateCertificate({}));
+  EXPECT_FALSE(handler.ValidateCertificate({0x30, 0x82, 0x01}));
 }
 
 class WWWLoaderCacheTest : public WWWLoaderTest {

@@ -59,6 +59,12 @@ HttpServer::HttpServer(Tls tls, bool keepAlive, std::chrono::seconds lifetime) :
   if (m_tls) {
     KeyAndCert kc;
     makeSelfSigned(kc);
+    int length = i2d_X509(kc.cert, nullptr);
+    if (length > 0) {
+      m_certificate.resize(static_cast<std::size_t>(length));
+      unsigned char* out = m_certificate.data();
+      i2d_X509(kc.cert, &out);
+    }
     m_server = std::make_unique<httplib::SSLServer>(kc.cert, kc.key);
   } else {
     m_server = std::make_unique<httplib::Server>();

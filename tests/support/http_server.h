@@ -34,6 +34,8 @@ class HttpServer {
   HttpServer& operator=(const HttpServer&) = delete;
 
   int port() const { return m_port; }
+  // The TLS variant's certificate in DER form (empty without TLS).
+  const std::vector<std::uint8_t>& certificateDer() const { return m_certificate; }
   // "http://127.0.0.1:<port>" + path (https for the TLS variant).
   std::string url(const std::string& path = "/") const;
 
@@ -76,6 +78,7 @@ class HttpServer {
 
   std::unique_ptr<httplib::Server> m_server;
   bool m_tls = false;
+  std::vector<std::uint8_t> m_certificate;
   int m_port = 0;
   std::thread m_thread;
   std::thread m_watchdog;
