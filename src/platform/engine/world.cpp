@@ -34,7 +34,8 @@ bool RoutineHandle::done() const {
 
 namespace {
 
-World* g_current = nullptr;
+// Live worlds, oldest first; the newest is current.
+std::vector<World*> g_worlds;
 // Waits compare against accumulated floating time; this slack keeps a sum such as ten steps of
 // 0.1 s from missing a 1 s deadline by one ulp.
 constexpr double kTimeSlack = 1e-7;
@@ -44,9 +45,8 @@ constexpr double kTimeSlack = 1e-7;
 World::World(std::shared_ptr<Clock> clock)
     : m_clock(clock ? std::move(clock) : std::make_shared<RealClock>()),
       m_startClock(m_clock->now()),
-      m_lastFrameClock(m_startClock),
-      m_previous(g_current) {
-  g_current = this;
+      m_lastFrameClock(m_startClock) {
+  g_worlds.push_back(this);
   setMainThread();
 }
 
@@ -64,10 +64,10 @@ World::~World() {
   m_due.clear();
   m_states.clear();
   m_graveyard.clear();
-  if (g_current == this) g_current = m_previous;
+  std::erase(g_worlds, this);
 }
 
-World* World::current() { return g_current; }
+World* World::current() { return g_worlds.empty() ? nullptr : g_worlds.back(); }
 
 Ref<SceneObject> World::createObject(std::string name) {
   m_objects.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name))));
@@ -132,16 +132,17 @@ void World::step(float dt) {
 }
 
 void World::forEachComponent(const std::function<void(Component&)>& fn) {
-  // A snapshot: hooks may create or destroy objects and components.
-  std::vector<Ref<Component>> snapshot;
+  // A snapshot, as hooks may create or destroy objects and components. Plain pointers are safe:
+  // whatever is destroyed during the frame stays in the graveyard until the frame has ended.
+  std::vector<Component*> snapshot;
   snapshot.swap(m_scratch);
   snapshot.clear();
   for (const auto& o : m_objects)
     if (o->activeInHierarchy())
       for (const auto& c : o->components())
-        if (c.get() != &o->transform()) snapshot.emplace_back(c.get());
-  for (const auto& ref : snapshot)
-    if (Component* c = ref.get()) fn(*c);
+        if (c.get() != &o->transform()) snapshot.push_back(c.get());
+  for (Component* c : snapshot)
+    if (c->alive()) fn(*c);
   snapshot.clear();
   if (m_scratch.capacity() < snapshot.capacity()) m_scratch.swap(snapshot);
 }

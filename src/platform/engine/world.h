@@ -105,7 +105,6 @@ class World {
   std::shared_ptr<Clock> m_clock;
   double m_startClock;
   double m_lastFrameClock;
-  World* m_previous;
 
   double m_time = 0;
   double m_unscaledTime = 0;
@@ -117,7 +116,7 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> m_objects;
   std::vector<Ref<Object>> m_pendingDestroy;
   std::vector<std::unique_ptr<Object>> m_graveyard;
-  std::vector<Ref<Component>> m_scratch;
+  std::vector<Component*> m_scratch;
 
   uint64_t m_waitSeq = 0;
   size_t m_liveRoutines = 0;
