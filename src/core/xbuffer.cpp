@@ -64,7 +64,21 @@ std::size_t invalidSubpart(const std::uint8_t* p, std::size_t n) {
   return k;
 }
 
+// True when no byte has its top bit set (plain ASCII): one pass, no early exit.
+bool allAscii(const std::uint8_t* p, std::size_t n) {
+  std::uint64_t acc = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    acc |= word;
+  }
+  for (; i < n; ++i) acc |= p[i];
+  return (acc & 0x8080808080808080ull) == 0;
+}
+
 std::string decodeUtf8(const std::uint8_t* p, std::size_t n) {
+  if (allAscii(p, n)) return std::string(reinterpret_cast<const char*>(p), n);
   std::size_t good = validPrefix(p, n);
   if (good == n) return std::string(reinterpret_cast<const char*>(p), n);
   std::string out;
@@ -81,17 +95,15 @@ std::string decodeUtf8(const std::uint8_t* p, std::size_t n) {
   return out;
 }
 
+[[gnu::cold, gnu::noinline]] void reportLength(const char* what, std::size_t n) {
+  Debuger::Err(std::string(what) + "len>=short.MaxValue len=" + std::to_string(n));
+}
+
 }  // namespace
 
-void XBuffer::WriteString(std::string_view value, Bytes array, int& position) {
-  const std::size_t n = value.size();
-  check(array.size(), position, shortSize + n);
-  if (n >= kMaxShort) Debuger::Err("WriteString len>=short.MaxValue len=" + std::to_string(n));
-  if (n > kMaxStringBytes) throw XBufferOutOfIndexException();
-  int at = position;
-  store(static_cast<std::uint16_t>(n), array, at);
-  if (n != 0) std::memcpy(array.data() + at, value.data(), n);
-  position = at + static_cast<int>(n);
+void XBuffer::longString(std::size_t n) {
+  reportLength("WriteString ", n);
+  if (n > kMaxStringBytes) outOfIndex();
 }
 
 std::string XBuffer::ReadString(ConstBytes array, int& position) {
@@ -101,10 +113,8 @@ std::string XBuffer::ReadString(ConstBytes array, int& position) {
     position = at;
     return std::string();
   }
-  if (n < 0) throw XBufferOutOfIndexException();
-  if (static_cast<std::size_t>(n) == kMaxShort) {
-    Debuger::Err("ReadString len>=short.MaxValue len=" + std::to_string(n));
-  }
+  if (n < 0) outOfIndex();
+  if (static_cast<std::size_t>(n) == kMaxShort) [[unlikely]] reportLength("ReadString ", kMaxShort);
   check(array.size(), at, static_cast<std::size_t>(n));
   std::string text = decodeUtf8(array.data() + at, static_cast<std::size_t>(n));
   position = at + n;

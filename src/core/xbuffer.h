@@ -66,7 +66,16 @@ class XBuffer {
   // The bytes of value are taken as UTF-8 text and copied as they are; a null pointer writes the
   // empty string. A length of 32767 or more is reported; 65536 bytes or more cannot be held by
   // the length field and is refused (XBufferOutOfIndexException, nothing written).
-  static void WriteString(std::string_view value, Bytes array, int& position);
+  static void WriteString(std::string_view value, Bytes array, int& position) {
+    const std::size_t n = value.size();
+    check(array.size(), position, shortSize + n);
+    if (n >= 32767) [[unlikely]] longString(n);  // reported; refused from 65536 on
+    std::uint8_t* at = array.data() + position;
+    at[0] = static_cast<std::uint8_t>(n >> 8);
+    at[1] = static_cast<std::uint8_t>(n);
+    if (n != 0) std::memcpy(at + 2, value.data(), n);
+    position += static_cast<int>(shortSize + n);
+  }
   static void WriteString(const char* value, Bytes array, int& position) {
     WriteString(value ? std::string_view(value) : std::string_view(), array, position);
   }
@@ -102,10 +111,13 @@ class XBuffer {
   // The end also stays within int, so advancing the position cannot overflow it.
   static void check(std::size_t length, int position, std::size_t size) {
     if (position < 0 || size > length || static_cast<std::size_t>(position) > length - size ||
-        static_cast<std::size_t>(position) + size > static_cast<std::size_t>(INT32_MAX)) {
-      throw XBufferOutOfIndexException();
+        static_cast<std::size_t>(position) + size > static_cast<std::size_t>(INT32_MAX)) [[unlikely]] {
+      outOfIndex();
     }
   }
+  [[noreturn, gnu::cold, gnu::noinline]] static void outOfIndex() { throw XBufferOutOfIndexException(); }
+  // Reports a string of 32767 bytes or more; throws from 65536 on.
+  [[gnu::cold, gnu::noinline]] static void longString(std::size_t n);
 
   template <class U>
   static U toBig(U bits) {
