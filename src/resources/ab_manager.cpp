@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/debuger.h"
+#include "platform/engine/traced_error.h"
 #include "platform/engine/packaged_resources.h"
 #include "platform/engine/stored_tree.h"
 #include "resources/abc_manager.h"
@@ -48,7 +49,7 @@ void ABManager::UpdateForceFile() {
   std::string error;
   auto tree = engine::StoredTree::Load(path, &error);
   if (!tree) {
-    Debuger::Err(error + "\n" + "(no stack trace)");
+    Debuger::Err(error + "\n");
     return;
   }
   if (tree->isObject()) jsonForce = std::move(*tree);
@@ -78,8 +79,8 @@ void ABManager::readBuildInList() {
     }
     BibManager::Singleton().Init(PathUtil::GetABBuildinPath(list.containerFile), std::move(offsets));
     AbcManager::Singleton().SetConfigName(list.reviewConfigName);
-  } catch (const std::exception& e) {
-    Debuger::Err(std::string(e.what()) + "\n" + "(no stack trace)");
+  } catch (const std::exception&) {
+    Debuger::Err(engine::describeCurrentException());
   }
 }
 

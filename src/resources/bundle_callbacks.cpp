@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/debuger.h"
+#include "platform/engine/traced_error.h"
 
 namespace harbor {
 
@@ -26,10 +27,8 @@ void BundleCallbacks::operator()(const std::string& name, const BundlePtr& bundl
 void CallGuarded(const std::function<void()>& fn) {
   try {
     fn();
-  } catch (const std::exception& e) {
-    Debuger::Err(std::string(e.what()) + "\n" + "(no stack trace)");
   } catch (...) {
-    Debuger::Err(std::string("unknown exception") + "\n" + "(no stack trace)");
+    Debuger::Err(engine::describeCurrentException());
   }
 }
 

@@ -47,7 +47,7 @@ ForceManager::ForceManager() {
   if (std::filesystem::exists(path, ec)) {
     std::string error;
     auto tree = engine::StoredTree::Load(path, &error);
-    if (!tree) Debuger::Err(error + "\n" + "(no stack trace)");
+    if (!tree) Debuger::Err(error + "\n");
     else if (tree->isObject()) json = std::move(*tree);
   }
   for (const char* suffix : kSuffixes) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/debuger.h"
+#include "platform/engine/traced_error.h"
 #include "platform/engine/application.h"
 #include "platform/engine/md5.h"
 #include "platform/native/android_bridge.h"
@@ -122,8 +123,8 @@ void ObbManager::initObb() {
       }
       throw;
     }
-  } catch (const std::exception& e) {
-    Debuger::Err(std::string(e.what()) + "\n" + "(no stack trace)");
+  } catch (const std::exception&) {
+    Debuger::Err(engine::describeCurrentException());
     m_obbMap.clear();
   }
 }
