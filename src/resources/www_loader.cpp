@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/class_cache_manager.h"
 #include "core/coroutine_manager.h"
 #include "core/debuger.h"
 #include "core/time_utils.h"
@@ -122,31 +123,18 @@ void WWWLoader::UseCache(bool value) {
   if (value) initCache();
 }
 
-std::shared_ptr<WWWLoader::LoadInfo> WWWLoader::newInfo() {
-  if (m_pool.empty()) return std::make_shared<LoadInfo>();
-  auto info = std::move(m_pool.back());
-  m_pool.pop_back();
-  return info;
-}
-
-void WWWLoader::deleteInfo(std::shared_ptr<LoadInfo> info) {
-  info->FakeDtr();
-  info->version.clear();
-  info->useCache = false;
-  if (m_pool.size() < 50) m_pool.push_back(std::move(info));
-}
-
 void WWWLoader::Download(const std::string& path, CompleteCallback callback, UpdateCallback onUpdate,
                          const std::string& version, bool fromCache, int priority) {
   initCache();
   if (auto it = m_loadingMap.find(path); it != m_loadingMap.end()) {
-    LoadInfo& info = *it->second;
+    loadInfo& info = *it->second;
     if (callback) info.cmpCb.push_back(std::move(callback));
     if (onUpdate) info.updateCb.push_back(std::move(onUpdate));
     if (version != info.version) Debuger::Err("已经有不同同版本号的www在加载了", info.version);
     return;
   }
-  auto info = newInfo();
+  auto info = ClassCacheManager::New<loadInfo>();
+  info->version.clear();
   info->useCache = fromCache;
   if (callback) info->cmpCb.push_back(std::move(callback));
   if (onUpdate) info->updateCb.push_back(std::move(onUpdate));
@@ -194,7 +182,7 @@ engine::Routine WWWLoader::loadQueue() {
   }
 }
 
-void WWWLoader::callComplete(const std::string& path, LoadInfo& info, bool success, const Bytes* bytes) {
+void WWWLoader::callComplete(const std::string& path, loadInfo& info, bool success, const Bytes* bytes) {
   // By index: a callback may merge more callbacks into this record while it runs.
   for (std::size_t i = 0; i < info.cmpCb.size(); ++i) {
     CompleteCallback cb = info.cmpCb[i];
@@ -202,7 +190,7 @@ void WWWLoader::callComplete(const std::string& path, LoadInfo& info, bool succe
   }
 }
 
-void WWWLoader::callUpdate(const std::string& path, LoadInfo& info, float progress) {
+void WWWLoader::callUpdate(const std::string& path, loadInfo& info, float progress) {
   for (std::size_t i = 0; i < info.updateCb.size(); ++i) {
     UpdateCallback cb = info.updateCb[i];
     guarded([&] { cb(path, progress, 0); });
@@ -215,7 +203,7 @@ engine::Routine WWWLoader::loadwww(std::string path) {
   const std::string file = fileOf(path);
   auto found = m_loadingMap.find(path);
   if (found == m_loadingMap.end()) co_return;
-  std::shared_ptr<LoadInfo> info = found->second;
+  std::shared_ptr<loadInfo> info = found->second;
 
   const std::string networkUrl = info->version.empty() ? path : path + "?" + info->version;
   const bool cacheAllowed = cacheableName(file);
@@ -296,7 +284,7 @@ engine::Routine WWWLoader::loadwww(std::string path) {
     std::error_code ec;
     fs::remove_all(m_cachePath / file, ec);
   }
-  deleteInfo(std::move(info));
+  ClassCacheManager::Delete(info);
 }
 
 void WWWLoader::storeCache(const std::string& file, const Bytes& bytes, const std::string& version) {

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/i_class_cache.h"
 #include "platform/engine/routine.h"
 
 namespace harbor {
@@ -61,12 +62,14 @@ class WWWLoader {
   const std::map<std::string, std::string>& cacheVersionMap() const { return m_cacheVersionMap; }
 
  private:
-  struct LoadInfo {
+  // One request; pooled through ClassCacheManager.
+  struct loadInfo : IClassCache {
     std::vector<CompleteCallback> cmpCb;
     std::vector<UpdateCallback> updateCb;
     std::string version;
     bool useCache = false;
-    void FakeDtr() {
+    bool doCache() const override { return true; }
+    void FakeDtr() override {
       cmpCb.clear();
       updateCb.clear();
     }
@@ -77,18 +80,15 @@ class WWWLoader {
   void storeCache(const std::string& file, const Bytes& bytes, const std::string& version);
   void saveCacheList();
   void initCache();
-  std::shared_ptr<LoadInfo> newInfo();
-  void deleteInfo(std::shared_ptr<LoadInfo> info);
-  void callComplete(const std::string& path, LoadInfo& info, bool success, const Bytes* bytes);
-  void callUpdate(const std::string& path, LoadInfo& info, float progress);
+  void callComplete(const std::string& path, loadInfo& info, bool success, const Bytes* bytes);
+  void callUpdate(const std::string& path, loadInfo& info, float progress);
 
   bool m_usecache = false;
   std::filesystem::path m_cachePath;
   std::map<std::string, std::string> m_cacheVersionMap;
   int m_nowCorNum = 0;
-  std::unordered_map<std::string, std::shared_ptr<LoadInfo>> m_loadingMap;
+  std::unordered_map<std::string, std::shared_ptr<loadInfo>> m_loadingMap;
   std::deque<std::string> m_loadingList;
-  std::vector<std::shared_ptr<LoadInfo>> m_pool;  // finished records, reused
   // Runners hold this weakly so that a destroyed loader is never touched again.
   std::shared_ptr<WWWLoader*> m_alive;
 };
