@@ -111,7 +111,9 @@ TEST_F(WWWLoaderTest, RunnersGrowWithTheQueueUpToMaxCorNum) {
     server.serve(p, std::string(100, 'x'));
     server.stall(p, 10, 10s);
     loader->Download(server.url(p), into(results[i]));
-    if (i == 24) EXPECT_EQ(loader->nowCorNum(), 13);
+    if (i == 24) {
+      EXPECT_EQ(loader->nowCorNum(), 13);
+    }
   }
   EXPECT_EQ(loader->nowCorNum(), 20);
   EXPECT_TRUE(world.runUntil([&] { return server.targets().size() >= 20; }, 0.05f));
