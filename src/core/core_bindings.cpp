@@ -94,7 +94,8 @@ void bindEvents(script::Domain& domain) {
       .property("EventId", [](const GameEvent& e) { return e.EventId; }, [](GameEvent& e, int id) { e.EventId = id; })
       .property("Data", [](const GameEvent& e) { return AnyValue{e.Data}; },
                 [](GameEvent& e, AnyValue data) { e.Data = std::move(data.value); });
-  script::bindClass<GameEventFactory>(domain, "GameEventFactory")
+  // ObjectFactory of GameEvent, the one pool of the family that scripts reach.
+  script::bindClass<GameEventFactory>(domain, "ObjectFactory")
       .staticMethod("create", [] { return ObjectFactory<GameEvent>::create(); })
       .staticMethod("recycle", [](GameEvent* e) { ObjectFactory<GameEvent>::recycle(e); }, {"obj"});
 
@@ -174,7 +175,13 @@ void bindPools(script::Domain& domain) {
       .method("get", &ScriptMap::get, {"key"})
       .method("ContainsKey", &ScriptMap::ContainsKey, {"key"})
       .method("clear", &ScriptMap::clear)
-      .property("Container", &ScriptMap::Container)
+      // The table itself: key = value.
+      .property("Container",
+                [](const ScriptMap& m) {
+                  std::unordered_map<std::string, LuaRef> table;
+                  m.runAction([&](const std::string& k, const LuaRef& v) { table.emplace(k, v); });
+                  return table;
+                })
       .property("Count", &ScriptMap::Count);
 }
 

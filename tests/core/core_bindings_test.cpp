@@ -83,7 +83,7 @@ TEST_F(CoreBindingsTest, EventDataCrossesBothWays) {
 
 TEST_F(CoreBindingsTest, PooledEventsDispatchFromScripts) {
   EXPECT_EQ(run(R"(
-    local evt = host.GameEventFactory.create()
+    local evt = host.ObjectFactory.create()
     evt.EventId = 11
     evt.Data = { answer = 42 }
     host.GED.GuideED:addListener(11, function(e) answer = e.Data.answer end)
@@ -176,7 +176,7 @@ TEST_F(CoreBindingsTest, MapAndTuplesHoldScriptValues) {
     m:remove('b')
     assert(m:get('b') == nil and not m:ContainsKey('b'))
     local items = m.Container
-    assert(#items == 1 and items[1].Key == 'a' and items[1].Value == obj)
+    assert(items.a == obj and next(items, 'a') == nil)
     m:clear()
     assert(m.Count == 0)
     local p = host.TwoParam.new()

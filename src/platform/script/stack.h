@@ -21,7 +21,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <map>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -371,6 +373,44 @@ struct Stack<std::vector<T>> {
     }
   }
 };
+
+// Maps: a table of key = value.
+template <class M>
+struct MapStack {
+  using K = typename M::key_type;
+  using V = typename M::mapped_type;
+  static constexpr bool kObject = false;
+  static const char* expected() { return "table"; }
+  static bool is(lua_State* L, int index) { return lua_type(L, index) == LUA_TTABLE; }
+  static M check(lua_State* L, int index) {
+    if (!is(L, index)) stack_detail::mismatch(L, index, expected());
+    index = lua_absindex(L, index);
+    M out;
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+      try {
+        out.emplace(Stack<K>::check(L, -2), Stack<V>::check(L, -1));
+      } catch (...) {
+        lua_pop(L, 2);
+        throw;
+      }
+      lua_pop(L, 1);
+    }
+    return out;
+  }
+  static void push(lua_State* L, const M& map) {
+    lua_createtable(L, 0, static_cast<int>(map.size()));
+    for (const auto& [key, value] : map) {
+      Stack<K>::push(L, key);
+      Stack<V>::push(L, value);
+      lua_rawset(L, -3);
+    }
+  }
+};
+template <class K, class V>
+struct Stack<std::map<K, V>> : MapStack<std::map<K, V>> {};
+template <class K, class V>
+struct Stack<std::unordered_map<K, V>> : MapStack<std::unordered_map<K, V>> {};
 
 // How a declared parameter type P is read: bound classes by reference into their box (P may be
 // T, const T&, T&, T* or const T*), everything else by value through Stack.
