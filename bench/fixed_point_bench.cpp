@@ -97,13 +97,19 @@ void BM_Double_Multiply(benchmark::State& s) {
   static const auto a = asFloat<double>(kInt64A, 16384), b = asFloat<double>(kInt64B, 16384);
   pairwise(s, a, b, [](double x, double y) { return x * y; });
 }
-// Operands beyond 2^31 take the 128-bit road.
+// 40-bit by 20-bit raws: products that still fit 64 bits.
 void BM_LNumber_Multiply(benchmark::State& s) {
   static const auto a = asL(kInt64A), b = asL(kInt64B);
   pairwise(s, a, b, [](LNumber x, LNumber y) { return x * y; });
 }
 void BM_LNumber_MultiplyFastRoad(benchmark::State& s) {
   static const auto a = asL(operands<int64_t>(-(int64_t{1} << 30), int64_t{1} << 30, 5)), b = asL(kInt64B);
+  pairwise(s, a, b, [](LNumber x, LNumber y) { return x * y; });
+}
+// Products beyond 2^63 whose results fit: the 128-bit road without saturation.
+void BM_LNumber_MultiplyWideRoad(benchmark::State& s) {
+  static const auto a = asL(operands<int64_t>(int64_t{1} << 44, int64_t{1} << 46, 11)),
+                    b = asL(operands<int64_t>(int64_t{1} << 24, int64_t{1} << 26, 12));
   pairwise(s, a, b, [](LNumber x, LNumber y) { return x * y; });
 }
 void BM_Int64_Divide(benchmark::State& s) { pairwise(s, kInt64A, kInt64B, [](int64_t a, int64_t b) { return a / b; }); }
@@ -225,6 +231,7 @@ BENCHMARK(BM_Int64_Multiply);
 BENCHMARK(BM_Double_Multiply);
 BENCHMARK(BM_LNumber_Multiply);
 BENCHMARK(BM_LNumber_MultiplyFastRoad);
+BENCHMARK(BM_LNumber_MultiplyWideRoad);
 BENCHMARK(BM_Int64_Divide);
 BENCHMARK(BM_Double_Divide);
 BENCHMARK(BM_LNumber_Divide);
@@ -238,3 +245,5 @@ BENCHMARK(BM_Lua_IntegerArithmetic);
 BENCHMARK(BM_Lua_LNumberArithmetic);
 
 }  // namespace
+
+BENCHMARK_MAIN();

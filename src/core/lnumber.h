@@ -74,11 +74,14 @@ struct LNumber {
   std::string ToString() const;
   std::string ToString(std::string_view format) const;
 
-  // The raw product and quotient. The 64-bit road serves operands of 32-bit magnitude (product)
-  // and dividends below 2^48 (quotient); everything else goes through __int128, whose shift and
-  // division round exactly as the 64-bit road does.
+  // The raw product and quotient. The 64-bit road serves every product that fits 64 bits and
+  // dividends below 2^48; everything else goes through __int128, whose shift and division round
+  // exactly as the 64-bit road does.
   static int64_t multiply(int64_t a, int64_t b) {
-    if (a >= INT32_MIN && a <= INT32_MAX && b >= INT32_MIN && b <= INT32_MAX) return (a * b + 8192) >> FRACTION_BITS;
+    // Operands of 32-bit magnitude always fit; larger ones stay on 64 bits while the rounded
+    // product does (same result as the wide road, which then could not saturate).
+    int64_t product, rounded;
+    if (!__builtin_mul_overflow(a, b, &product) && !__builtin_add_overflow(product, 8192, &rounded)) return rounded >> FRACTION_BITS;
     return multiplyWide(a, b);
   }
   static int64_t divide(int64_t a, int64_t b) {
