@@ -118,6 +118,31 @@ TEST_F(DelegateTest, ScriptErrorsReachTheHostCallerAsScriptErrorWithATraceback) 
   EXPECT_EQ(lua_gettop(domain.state()), 0);
 }
 
+TEST_F(DelegateTest, ScriptErrorInsideAHostSortReachesTheScriptAsALuaError) {
+  struct Sorter {};
+  bindClass<Sorter>(domain, "Sorter").staticMethod(
+      "sort",
+      [](std::vector<int> values, std::function<int(int, int)> compare) {
+        std::sort(values.begin(), values.end(), [&](int a, int b) { return compare(a, b) < 0; });
+        return values;
+      },
+      {"values", "compare"});
+  ASSERT_TRUE(domain.run(R"(
+    local sorted = host.Sorter.sort({3, 1, 2}, function(a, b) return a - b end)
+    assert(sorted[1] == 1 and sorted[3] == 3)
+    local calls = 0
+    local ok, err = pcall(host.Sorter.sort, {5, 4, 3, 2, 1}, function(a, b)
+      calls = calls + 1
+      if calls == 3 then error('comparator broke') end
+      return a - b
+    end)
+    assert(not ok and err:find('comparator broke', 1, true), err)
+    ok, err = pcall(host.Sorter.sort, {2, 1}, function(a, b) return a < b end)
+    assert(not ok and err:find('integer expected, got boolean', 1, true), err)
+  )"));
+  EXPECT_EQ(lua_gettop(domain.state()), 0);
+}
+
 TEST_F(DelegateTest, CallsFromAnotherThreadAreRefused) {
   ASSERT_TRUE(domain.run("function f() called = true end"));
   auto fn = callback<void()>("f");
