@@ -187,6 +187,36 @@ void BM_ABDownLoader(benchmark::State& state, FileSet set) {
   report(state, set, seconds, rounds * (0.1 + 2 * kFrameSeconds));
 }
 
+// The web request layer alone, 20 at a time, pumped in a tight loop: what is left of the
+// loaders' time once their polling is taken away.
+void BM_WebRequestDirect(benchmark::State& state, FileSet set) {
+  server();
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    std::vector<std::unique_ptr<engine::WebRequest>> live;
+    int next = 0, done = 0;
+    while (done < set.count) {
+      while (next < set.count && live.size() < 20) live.push_back(engine::WebRequest::get(fileUrl(set, next++)));
+      engine::WebRequest::pumpAll();
+      for (auto it = live.begin(); it != live.end();) {
+        if ((*it)->isDone()) {
+          if (!(*it)->error().empty()) state.SkipWithError("request failed");
+          ++done;
+          it = live.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  report(state, set, seconds, seconds);
+}
+
+BENCHMARK_CAPTURE(BM_WebRequestDirect, small_200x64KiB, kSmall)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WebRequestDirect, large_20x4MiB, kLarge)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_WWWLoader, small_200x64KiB, kSmall)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_WWWLoader, large_20x4MiB, kLarge)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ABDownLoader, small_200x64KiB, kSmall)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
