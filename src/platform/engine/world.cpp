@@ -51,6 +51,8 @@ World::World(std::shared_ptr<Clock> clock)
 }
 
 World::~World() {
+  // No longer current: hooks run by the teardown cannot add objects to a world going away.
+  std::erase(g_worlds, this);
   while (!m_objects.empty()) {
     SceneObject* root = m_objects.front().get();
     while (root->transform().parent()) root = &root->transform().parent()->sceneObject();
@@ -64,7 +66,6 @@ World::~World() {
   m_due.clear();
   m_states.clear();
   m_graveyard.clear();
-  std::erase(g_worlds, this);
 }
 
 World* World::current() { return g_worlds.empty() ? nullptr : g_worlds.back(); }
