@@ -162,6 +162,8 @@ TEST_F(TimeUtilsTest, EpochMillisecondsToDateTime) {
   EXPECT_EQ(leap.Day(), 1);
   EXPECT_EQ(leap.Hour(), 7);
   EXPECT_EQ(leap.ToString("yyyy-MM-dd HH:mm:ss.fff ddd MMM"), "2024-03-01 07:30:00.000 Fri Mar");
+  EXPECT_EQ(DateTime::fromDate(2026, 12, 31, 15, 4, 5).ToString("h:mm tt dddd MMMM yyy"),
+            "3:04 PM Thursday December 2026");
 }
 
 TEST_F(TimeUtilsTest, WholeNumberConversionsTruncate) {
