@@ -93,6 +93,11 @@ class Routine final : public RoutineBody {
       current = std::move(w);
       return {};
     }
+    // co_yield child(): the same as co_yield wait::routine(child()).
+    std::suspend_always yield_value(Routine nested) {
+      current = wait::routine(std::move(nested));
+      return {};
+    }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
   };

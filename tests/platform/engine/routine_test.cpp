@@ -76,7 +76,7 @@ TEST_F(RoutineTest, WaitsRunOutAfterTheirTime) {
 TEST_F(RoutineTest, NestedRoutineRunsToItsEndBeforeTheParentResumes) {
   auto parent = [](std::vector<std::string>& o) -> Routine {
     o.push_back("parent");
-    co_yield wait::routine(logSteps(o, wait::nextFrame(), 2));
+    co_yield logSteps(o, wait::nextFrame(), 2);
     o.push_back("parent again");
   };
   host.startRoutine(parent(out));
