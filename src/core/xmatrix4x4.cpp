@@ -13,7 +13,7 @@ constexpr std::array<Member, 16> kElements = {
     &XMatrix4x4::m21, &XMatrix4x4::m31, &XMatrix4x4::m02, &XMatrix4x4::m12, &XMatrix4x4::m22, &XMatrix4x4::m32,
     &XMatrix4x4::m03, &XMatrix4x4::m13, &XMatrix4x4::m23, &XMatrix4x4::m33};
 
-Member element(int index) {
+Member element(int64_t index) {
   if (index < 0 || index > 15) throw std::out_of_range("Invalid matrix index!");
   return kElements[static_cast<size_t>(index)];
 }
@@ -23,12 +23,12 @@ XNumber twice(XNumber v) { return v + v; }
 // A plain single-precision 4×4 matrix in the same index order, for the float operations.
 using FloatMatrix = std::array<float, 16>;
 
-float& at(FloatMatrix& m, int row, int column) { return m[static_cast<size_t>(row + 4 * column)]; }
-float at(const FloatMatrix& m, int row, int column) { return m[static_cast<size_t>(row + 4 * column)]; }
+float& cell(FloatMatrix& m, int row, int column) { return m[static_cast<size_t>(row + 4 * column)]; }
+float cell(const FloatMatrix& m, int row, int column) { return m[static_cast<size_t>(row + 4 * column)]; }
 
 // The general inverse by cofactors; a singular matrix gives the zero matrix.
 FloatMatrix invert(const FloatMatrix& a) {
-  auto e = [&](int r, int c) { return at(a, r, c); };
+  auto e = [&](int r, int c) { return cell(a, r, c); };
   FloatMatrix inv{};
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) {
@@ -44,11 +44,11 @@ FloatMatrix invert(const FloatMatrix& a) {
       }
       const float det3 = minor[0] * (minor[4] * minor[8] - minor[5] * minor[7]) - minor[1] * (minor[3] * minor[8] - minor[5] * minor[6]) +
                          minor[2] * (minor[3] * minor[7] - minor[4] * minor[6]);
-      at(inv, r, c) = ((r + c) % 2 == 0 ? 1.0f : -1.0f) * det3;
+      cell(inv, r, c) = ((r + c) % 2 == 0 ? 1.0f : -1.0f) * det3;
     }
   }
   float det = 0;
-  for (int c = 0; c < 4; ++c) det += e(0, c) * at(inv, c, 0);
+  for (int c = 0; c < 4; ++c) det += e(0, c) * cell(inv, c, 0);
   if (det == 0) return FloatMatrix{};
   for (float& v : inv) v /= det;
   return inv;
@@ -56,19 +56,21 @@ FloatMatrix invert(const FloatMatrix& a) {
 
 }  // namespace
 
-XNumber XMatrix4x4::operator[](int index) const { return this->*element(index); }
-XNumber& XMatrix4x4::operator[](int index) { return this->*element(index); }
+const XNumber& XMatrix4x4::at(int64_t index) const { return this->*element(index); }
 
-XVector4 XMatrix4x4::GetColumn(int i) const { return XVector4((*this)[4 * i], (*this)[4 * i + 1], (*this)[4 * i + 2], (*this)[4 * i + 3]); }
-
-void XMatrix4x4::SetColumn(int i, XVector4 column) {
-  for (int k = 0; k < 4; ++k) (*this)[4 * i + k] = column[k];
+XVector4 XMatrix4x4::GetColumn(int i) const {
+  const int64_t first = int64_t{i} * 4;
+  return XVector4(at(first), at(first + 1), at(first + 2), at(first + 3));
 }
 
-XVector4 XMatrix4x4::GetRow(int i) const { return XVector4((*this)[i], (*this)[i + 4], (*this)[i + 8], (*this)[i + 12]); }
+void XMatrix4x4::SetColumn(int i, XVector4 column) {
+  for (int k = 0; k < 4; ++k) at(int64_t{i} * 4 + k) = column[k];
+}
+
+XVector4 XMatrix4x4::GetRow(int i) const { return XVector4(at(i), at(int64_t{i} + 4), at(int64_t{i} + 8), at(int64_t{i} + 12)); }
 
 void XMatrix4x4::SetRow(int i, XVector4 row) {
-  for (int k = 0; k < 4; ++k) (*this)[i + 4 * k] = row[k];
+  for (int k = 0; k < 4; ++k) at(int64_t{i} + 4 * k) = row[k];
 }
 
 XMatrix4x4 XMatrix4x4::zero() { return XMatrix4x4{}; }
@@ -184,10 +186,10 @@ XMatrix4x4 XMatrix4x4::TRS(XVector3 pos, XQuaternion q, XVector3 s) {
   const float t[3] = {pos.x.toFloat(), pos.y.toFloat(), pos.z.toFloat()};
   FloatMatrix m{};
   for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 3; ++column) at(m, row, column) = r[row][column] * sc[column];
-    at(m, row, 3) = t[row];
+    for (int column = 0; column < 3; ++column) cell(m, row, column) = r[row][column] * sc[column];
+    cell(m, row, 3) = t[row];
   }
-  at(m, 3, 3) = 1;
+  cell(m, 3, 3) = 1;
   return FromFloats(m);
 }
 
@@ -195,7 +197,7 @@ XVector3 XMatrix4x4::MultiplyPoint(XVector3 point) const {
   const FloatMatrix m = toFloats();
   const float v[3] = {point.x.toFloat(), point.y.toFloat(), point.z.toFloat()};
   float out[4];
-  for (int row = 0; row < 4; ++row) out[row] = at(m, row, 0) * v[0] + at(m, row, 1) * v[1] + at(m, row, 2) * v[2] + at(m, row, 3);
+  for (int row = 0; row < 4; ++row) out[row] = cell(m, row, 0) * v[0] + cell(m, row, 1) * v[1] + cell(m, row, 2) * v[2] + cell(m, row, 3);
   const float w = 1.0f / out[3];
   return XVector3::FromFloats(out[0] * w, out[1] * w, out[2] * w);
 }
@@ -204,7 +206,7 @@ XVector3 XMatrix4x4::MultiplyPoint3x4(XVector3 point) const {
   const FloatMatrix m = toFloats();
   const float v[3] = {point.x.toFloat(), point.y.toFloat(), point.z.toFloat()};
   float out[3];
-  for (int row = 0; row < 3; ++row) out[row] = at(m, row, 0) * v[0] + at(m, row, 1) * v[1] + at(m, row, 2) * v[2] + at(m, row, 3);
+  for (int row = 0; row < 3; ++row) out[row] = cell(m, row, 0) * v[0] + cell(m, row, 1) * v[1] + cell(m, row, 2) * v[2] + cell(m, row, 3);
   return XVector3::FromFloats(out[0], out[1], out[2]);
 }
 
@@ -212,7 +214,7 @@ XVector3 XMatrix4x4::MultiplyVector(XVector3 vector) const {
   const FloatMatrix m = toFloats();
   const float v[3] = {vector.x.toFloat(), vector.y.toFloat(), vector.z.toFloat()};
   float out[3];
-  for (int row = 0; row < 3; ++row) out[row] = at(m, row, 0) * v[0] + at(m, row, 1) * v[1] + at(m, row, 2) * v[2];
+  for (int row = 0; row < 3; ++row) out[row] = cell(m, row, 0) * v[0] + cell(m, row, 1) * v[1] + cell(m, row, 2) * v[2];
   return XVector3::FromFloats(out[0], out[1], out[2]);
 }
 

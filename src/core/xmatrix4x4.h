@@ -24,10 +24,10 @@ struct XMatrix4x4 {
   using Grid = std::array<std::array<XNumber, 8>, 4>;
 
   // Element row + 4 × column; an index outside 0..15 throws std::out_of_range "Invalid matrix index!".
-  XNumber operator()(int row, int column) const { return (*this)[row + column * 4]; }
-  XNumber& operator()(int row, int column) { return (*this)[row + column * 4]; }
-  XNumber operator[](int index) const;
-  XNumber& operator[](int index);
+  XNumber operator()(int row, int column) const { return at(int64_t{row} + int64_t{column} * 4); }
+  XNumber& operator()(int row, int column) { return at(int64_t{row} + int64_t{column} * 4); }
+  XNumber operator[](int index) const { return at(index); }
+  XNumber& operator[](int index) { return at(index); }
 
   XVector4 GetColumn(int i) const;
   void SetColumn(int i, XVector4 column);
@@ -62,6 +62,11 @@ struct XMatrix4x4 {
   static XMatrix4x4 FromFloats(const std::array<float, 16>& elements);
 
   friend constexpr bool operator==(const XMatrix4x4& a, const XMatrix4x4& b) = default;
+
+ private:
+  // Index arithmetic in 64 bits, so that no row, column or index can overflow before the check.
+  const XNumber& at(int64_t index) const;
+  XNumber& at(int64_t index) { return const_cast<XNumber&>(static_cast<const XMatrix4x4&>(*this).at(index)); }
 };
 
 }  // namespace harbor

@@ -50,6 +50,8 @@ TEST(XMatrix4x4, ElementOrderAndIndexers) {
   EXPECT_THROW((void)m(0, 4), std::out_of_range);
   EXPECT_THROW((void)m[-1], std::out_of_range);
   EXPECT_THROW((void)m.GetColumn(4), std::out_of_range);
+  EXPECT_THROW((void)m(INT32_MAX, INT32_MAX), std::out_of_range);
+  EXPECT_THROW((void)m.GetRow(INT32_MIN), std::out_of_range);
 }
 
 TEST(XMatrix4x4, TransformScaleAndRotate) {
