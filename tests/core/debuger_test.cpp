@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -320,6 +321,22 @@ TEST_F(DebugerConsoleTest, DestroyedConsoleReadsGoneAndDisablesLogging) {
   Debuger::Log("still logged");
   EXPECT_TRUE(log.contains("still logged"));
   EXPECT_EQ(vw->find("Kem_Debuger"), nullptr);
+}
+
+TEST_F(DebugerConsoleTest, WorkersLoggingWhileFramesRunLoseNothing) {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 3; ++t)
+    workers.emplace_back([t, &stop] {
+      for (int i = 0; i < 300; ++i) Debuger::Err("w", t, i);
+      while (!stop) std::this_thread::yield();
+    });
+  for (int frame = 0; frame < 50; ++frame) vw.step();
+  stop = true;
+  for (auto& w : workers) w.join();
+  vw.step();
+  EXPECT_EQ(log.count(LogType::Error), 900u);
+  EXPECT_TRUE(log.contains("w,2,299"));
 }
 
 TEST_F(DebugerConsoleTest, StoredDebugFlagIsReadWhenTheConsoleIsCreated) {
