@@ -217,8 +217,8 @@ void BM_Lua_IntegerArithmetic(benchmark::State& s) {
   luaLoop(s, "local a, b, acc = 123456, 3, 0\nfor i = 1, n do acc = (acc + a * b - i) // b end\nreturn acc");
 }
 void BM_Lua_LNumberArithmetic(benchmark::State& s) {
-  luaLoop(s, "local a, b, acc = L.Create_Row(123456), L.Create(3, 0), L.zero\n"
-             "local one = L.one\nfor i = 1, n do acc = (acc + a * b - one) / b end\nreturn acc");
+  luaLoop(s, "local a, b, acc = L.Create_Row(123456), L.Create(3, 0), L.Create_Row(0)\n"
+             "local one = L.Create(1, 0)\nfor i = 1, n do acc = (acc + a * b - one) / b end\nreturn acc");
 }
 
 BENCHMARK(BM_Int32_Multiply);

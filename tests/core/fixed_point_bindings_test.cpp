@@ -51,7 +51,7 @@ TEST_F(FixedPointBindings, ScriptArithmeticGivesTheSameRawValuesAsTheHost) {
     local out = {}
     for i = 1, #ops - 1 do
       local a, b = L.Create_Row(ops[i]), L.Create_Row(ops[i + 1])
-      for _, r in ipairs({a + b, a - b, a * b, a / b, a % b, -a, a * L.Create(2, 5000) + L.one}) do
+      for _, r in ipairs({a + b, a - b, a * b, a / b, a % b, -a, a * L.Create(2, 5000) + L.Create(1, 0)}) do
         out[#out + 1] = r.raw
       end
     end
@@ -78,19 +78,19 @@ TEST_F(FixedPointBindings, LNumberMembersAndMixedIntegers) {
     assert(L.Create(-1, -5000).raw == 24576 and L.Create(0, -5000).raw == -8192)
     assert((L.Create_Row(32768) / L.Create_Row(-16384)).raw == -32769)
     assert(L.Create_Row(-24576):Floor() == -2 and L.Create_Row(-24576):Ceiling() == -1)
-    assert(L.one:CompareTo(1) == 1 and L.one:CompareTo(L.one) == 0 and L.zero:CompareTo(L.one) == -1)
+    local one, zero = L.Create(1, 0), L.Create_Row(0)
+    assert(one:CompareTo(1) == 1 and one:CompareTo(one) == 0 and zero:CompareTo(one) == -1)
     assert(x:ToString() == "1.5000" and tostring(-x) == "-1.5000" and x:ToString("F1") == "1.5")
     assert((x + 1).raw == 24576 + 16384 and (2 * x).raw == 49152 and (3 - x).raw == 24576)
-    assert(x < 2 and 1 < x and x <= x and not (x < x) and x == L.Create_Row(24576) and x ~= L.one)
+    assert(x < 2 and 1 < x and x <= x and not (x < x) and x == L.Create_Row(24576) and x ~= one)
     assert((L.Create_Row(-7) % L.Create_Row(0)).raw == -7)
-    assert(L.MaxValue.raw == 562949953421311 and L.MinValue.raw == -562949953421311)
   )lua"), "");
 }
 
 TEST_F(FixedPointBindings, ValuesAreImmutableAndFloatsAreRefused) {
-  EXPECT_NE(run("host.LNumber.one.raw = 3").find("immutable"), std::string::npos);
-  EXPECT_NE(run("local y = host.LNumber.one + 1.5").find("no overload"), std::string::npos);
-  EXPECT_NE(run("local y = host.LNumber.one:ToString('Q')").find("unknown format"), std::string::npos);
+  EXPECT_NE(run("host.LNumber.Create(1, 0).raw = 3").find("immutable"), std::string::npos);
+  EXPECT_NE(run("local y = host.LNumber.Create(1, 0) + 1.5").find("no overload"), std::string::npos);
+  EXPECT_NE(run("local y = host.LNumber.Create(1, 0):ToString('Q')").find("unknown format"), std::string::npos);
 }
 
 TEST_F(FixedPointBindings, XNumberAndXVector2AreValues) {
