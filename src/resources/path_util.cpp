@@ -206,9 +206,31 @@ void PathUtil::Decode(std::string* data) {
   }
 }
 
-engine::Routine PathUtil::realDecode(std::string* data) {
-  Decode(data);
-  co_yield engine::wait::nextFrame();
+namespace {
+
+// The scrambler as a task: the whole pass on the first step, which yields once; then it ends.
+class DecodeTask final : public engine::RoutineBody {
+ public:
+  explicit DecodeTask(std::string* data) : m_data(data) {}
+  bool step() override {
+    if (m_stepped) return false;
+    m_stepped = true;
+    PathUtil::Decode(m_data);
+    return true;
+  }
+  const engine::Wait& current() const override { return m_wait; }
+  bool canContinue() const override { return !m_stepped; }
+
+ private:
+  std::string* m_data;
+  bool m_stepped = false;
+  engine::Wait m_wait;
+};
+
+}  // namespace
+
+std::shared_ptr<engine::RoutineBody> PathUtil::realDecode(std::string* data) {
+  return std::make_shared<DecodeTask>(data);
 }
 
 void PathUtil::ResetForTests() {

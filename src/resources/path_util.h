@@ -4,6 +4,7 @@
 // Main thread only (worker threads use paths computed earlier on the main thread).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,7 +84,7 @@ class PathUtil {
   // The byte scrambler, in place: data[codeOffset + i] -= key[i] (mod 256) inside the data.
   static void Decode(std::string* data);
   // The same pass as a routine: the whole pass on its first step, one yield, then it ends.
-  static engine::Routine realDecode(std::string* data);
+  static std::shared_ptr<engine::RoutineBody> realDecode(std::string* data);
 
   // Forgets computed paths and cached packs (tests).
   static void ResetForTests();

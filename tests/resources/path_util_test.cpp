@@ -109,9 +109,10 @@ TEST_F(PathUtilTest, ScramblerChangesOnlyItsWindowInsideTheData) {
 
   std::string data = "\x10\x10\x10\x10\x10";
   auto routine = PathUtil::realDecode(&data);
-  EXPECT_TRUE(routine.step());
+  EXPECT_TRUE(routine->step());
   EXPECT_EQ(data, "\x10\x10\x0F\x0E\x0D");
-  EXPECT_FALSE(routine.step());
+  EXPECT_FALSE(routine->step());
+  EXPECT_EQ(data, "\x10\x10\x0F\x0E\x0D");
   PathUtil::codeKey = "hb7Qx2";
   PathUtil::codeOffset = 16;
 }
