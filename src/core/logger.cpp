@@ -35,7 +35,7 @@ std::string line(std::string_view open, std::string_view text, std::string_view 
 }  // namespace
 
 bool Logger::canOutput(Level level) {
-  int cur = s_curLevel.load(std::memory_order_relaxed);
+  int cur = static_cast<int>(CurLevel());
   int bits = static_cast<int>(level);
   return cur == static_cast<int>(Level::All) || (bits & cur) == bits;
 }

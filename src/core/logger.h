@@ -13,8 +13,22 @@ class Logger {
  public:
   enum class Level : int { None = 0, Log = 1, Error = 2, Warning = 4, Print = 8, All = 16 };
 
-  static Level CurLevel() { return static_cast<Level>(s_curLevel.load(std::memory_order_relaxed)); }
-  static void CurLevel(Level level) { s_curLevel.store(static_cast<int>(level), std::memory_order_relaxed); }
+  // The mask, read and written like a property: Logger::CurLevel() / Logger::CurLevel(level),
+  // or Logger::CurLevel = level and Level l = Logger::CurLevel.
+  class LevelCell {
+   public:
+    Level operator()() const { return m_level.load(std::memory_order_relaxed); }
+    void operator()(Level level) { m_level.store(level, std::memory_order_relaxed); }
+    LevelCell& operator=(Level level) {
+      (*this)(level);
+      return *this;
+    }
+    operator Level() const { return (*this)(); }
+
+   private:
+    std::atomic<Level> m_level{Level::Print};
+  };
+  static LevelCell CurLevel;
 
   static void log(std::string_view text);
   static void err(std::string_view text);
@@ -30,10 +44,9 @@ class Logger {
   static bool canOutput(Level level);
   // Now in the general date-time form ("12/31/2026 3:04:05 PM"), local or UTC.
   static std::string currentTime(bool utc = false);
-
- private:
-  static inline std::atomic<int> s_curLevel{static_cast<int>(Level::Print)};
 };
+
+inline Logger::LevelCell Logger::CurLevel;
 
 constexpr Logger::Level operator|(Logger::Level a, Logger::Level b) {
   return static_cast<Logger::Level>(static_cast<int>(a) | static_cast<int>(b));

@@ -16,7 +16,7 @@ using Level = Logger::Level;
 
 class LoggerTest : public ::testing::Test {
  protected:
-  ~LoggerTest() override { Logger::CurLevel(Level::Print); }
+  ~LoggerTest() override { Logger::CurLevel = Level::Print; }
   LogCapture log;
 };
 
@@ -50,7 +50,7 @@ TEST_F(LoggerTest, LevelMaskDecidesWhatIsWritten) {
 }
 
 TEST_F(LoggerTest, LinesCarryTagColourAndTime) {
-  Logger::CurLevel(Level::All);
+  Logger::CurLevel = Level::All;
   Logger::print("p");
   Logger::log(std::vector<std::string>{"a", "b"});
   Logger::err("e");
