@@ -1,6 +1,6 @@
 #include "resources/ab_loading_task.h"
 
-#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "resources/res_manager.h"
@@ -50,12 +50,14 @@ void ABLoadingTask::_Setup() {
 
   // A dependency listed twice would be counted once and never complete the count, and one that
   // leads back here would wait on this very task forever: leave both out.
-  std::unordered_set<std::string> seen;
-  dependences.erase(std::remove_if(dependences.begin(), dependences.end(),
-                                   [&](const std::string& dep) {
-                                     return !seen.insert(dep).second || cache.closesDependencyCycle(resName, dep);
-                                   }),
-                    dependences.end());
+  std::vector<std::string> kept;
+  kept.reserve(dependences.size());
+  std::unordered_set<std::string_view> seen(dependences.size());
+  for (const std::string& dep : dependences) {
+    if (!seen.insert(dep).second || cache.closesDependencyCycle(resName, dep)) continue;
+    kept.push_back(dep);
+  }
+  dependences = std::move(kept);
   if (dependences.empty()) {
     loadBundle();
     return;

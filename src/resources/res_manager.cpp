@@ -179,6 +179,7 @@ bool ResManager::closesDependencyCycle(const std::string& res, const std::string
     Debuger::Err("Failed to load dependency '" + dep + "' of '" + res + "': the bundle depends on itself.");
     return true;
   }
+  if (!loadingTaskMap.count(dep)) return false;  // loaded or new: it cannot wait on res
   // Walk the bundles still loading from dep along the dependencies they still wait for.
   std::vector<std::string> stack{dep};
   std::unordered_set<std::string> visited{dep};

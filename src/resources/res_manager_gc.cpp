@@ -98,19 +98,27 @@ void ResManager::GC(bool depGC) {
 void ResManager::GCByTime(int gcNum) {
   if (gcTimeList.empty()) gcTimeList = {60.0f, 180.0f, 300.0f, 600.0f};
   const float now = static_cast<float>(engine::Time::time());
+  // Whether a bundle may go does not depend on the threshold, and nothing runs while picking:
+  // one walk finds the candidates (in table order), the thresholds then walk only those.
+  struct Candidate {
+    const AssetTable::Entry* entry;
+    float idle;
+    bool picked;
+  };
+  std::vector<Candidate> candidates;
+  for (const auto& entry : loadedAssetsMap) {
+    const GameAsset& asset = *entry.second;
+    if (asset.refNum >= 1 || !logicMap.count(entry.first) || constResMap.count(entry.first)) continue;
+    candidates.push_back({&entry, now - asset.lastRefTime, false});
+  }
   std::vector<AssetTable::Entry> picked;
-  std::unordered_set<const GameAsset*> pickedSet;
-  const int most = gcNum;
-  for (auto t = gcTimeList.rbegin(); t != gcTimeList.rend(); ++t) {
-    for (const auto& [res, asset] : loadedAssetsMap) {
-      if (asset->refNum >= 1 || pickedSet.count(asset.get()) || !logicMap.count(res) || constResMap.count(res))
-        continue;
-      if (!(now - asset->lastRefTime > *t)) continue;
-      picked.emplace_back(res, asset);
-      pickedSet.insert(asset.get());
-      if (static_cast<int>(picked.size()) > most) break;
+  for (auto t = gcTimeList.rbegin(); t != gcTimeList.rend() && static_cast<int>(picked.size()) <= gcNum; ++t) {
+    for (Candidate& c : candidates) {
+      if (c.picked || !(c.idle > *t)) continue;
+      c.picked = true;
+      picked.push_back(*c.entry);
+      if (static_cast<int>(picked.size()) > gcNum) break;
     }
-    if (static_cast<int>(picked.size()) > most) break;
   }
   for (const auto& [res, asset] : picked) {
     if (loadedAssetsMap.find(res) != asset.get()) continue;  // gone with an earlier cascade
