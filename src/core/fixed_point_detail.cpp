@@ -89,11 +89,12 @@ struct Scientific {
   int exponent = 0;
 };
 
-Scientific shortestScientific(double v) {
+Scientific shortestScientific(double v, bool single) {
   Scientific s;
   s.negative = std::signbit(v);
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+  auto [end, ec] = single ? std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<float>(v)), std::chars_format::scientific)
+                          : std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
   std::string_view text(buf, ec == std::errc() ? static_cast<size_t>(end - buf) : 0);
   const size_t e = text.find('e');
   for (char c : text.substr(0, e)) {
@@ -109,11 +110,11 @@ std::string exponentText(int exponent, int minDigits, char letter) {
   return std::string(1, letter) + (exponent < 0 ? "-" : "+") + digits;
 }
 
-std::string generalText(double v) {
+std::string generalText(double v, bool single) {
   if (v == 0) return std::signbit(v) ? "-0" : "0";
-  Scientific s = shortestScientific(v);
+  Scientific s = shortestScientific(v, single);
   std::string out = s.negative ? "-" : "";
-  if (s.exponent >= 15 || s.exponent < -4) {
+  if (s.exponent >= (single ? 7 : 15) || s.exponent < -4) {
     out += s.digits.substr(0, 1);
     if (s.digits.size() > 1) out += "." + s.digits.substr(1);
     return out + exponentText(s.exponent, 2, 'E');
@@ -217,10 +218,10 @@ std::string_view trim(std::string_view text) {
 std::optional<int32_t> parseInt32(std::string_view text) { return parseInteger<int32_t>(text); }
 std::optional<int64_t> parseInt64(std::string_view text) { return parseInteger<int64_t>(text); }
 
-std::string formatNumber(double v, std::string_view format) {
+std::string formatNumber(double v, std::string_view format, bool single) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
-  if (format.empty()) return generalText(v);
+  if (format.empty()) return generalText(v, single);
   const char kind = format[0];
   const std::string_view spec = format.substr(1);
   const bool standard = spec.find_first_not_of("0123456789") == std::string_view::npos && spec.size() <= 2;
@@ -236,7 +237,7 @@ std::string formatNumber(double v, std::string_view format) {
         if (auto n = precisionOf(spec, 6)) return scientificText(v, *n, kind);
         break;
       case 'G': case 'g': case 'R': case 'r':
-        return generalText(v);
+        return generalText(v, single);
       default:
         break;
     }

@@ -73,8 +73,9 @@ std::optional<int64_t> parseInt64(std::string_view text);
 // (fixed, n decimals, 2 by default), "N<n>" (fixed with "," grouping), "E<n>" (scientific,
 // 6 by default) in either case, or a custom pattern of '0', '#', ',' and one '.'.
 // Halves round away from zero; the decimal point is always '.'. Throws std::invalid_argument
-// for a format it cannot read.
-std::string formatNumber(double v, std::string_view format);
+// for a format it cannot read. With `single`, v is a float and the shortest text is the
+// shortest that reads back as that float.
+std::string formatNumber(double v, std::string_view format, bool single = false);
 
 // Decimal text of a 128-bit signed integer ("-" prefixed when negative).
 std::string toDecimal(__int128 v);

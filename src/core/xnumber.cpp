@@ -12,7 +12,7 @@ XNumber XNumber::Rad2Deg() const { return XIntMath::Rad2Deg(*this); }
 std::string XNumber::ToString() const { return ToString("f3"); }
 
 std::string XNumber::ToString(std::string_view format) const {
-  return fixed_detail::formatNumber(static_cast<double>(static_cast<float>(*this)), format);
+  return fixed_detail::formatNumber(static_cast<double>(static_cast<float>(*this)), format, true);
 }
 
 bool XNumber::TryParse(std::string_view text, XNumber& result) {

@@ -29,6 +29,10 @@ TEST(FixedPointText, FormatsLikeThePlatformNumberFormats) {
     EXPECT_EQ(formatNumber(c.v, c.format), c.text);
   }
   EXPECT_THROW(formatNumber(1, "Q"), std::invalid_argument);
+  // A float prints its own shortest text, not that of the double it widens to.
+  EXPECT_EQ(formatNumber(static_cast<double>(0.1f), ""), "0.10000000149011612");
+  EXPECT_EQ(formatNumber(static_cast<double>(0.1f), "", true), "0.1");
+  EXPECT_EQ(formatNumber(1e7, "G", true), "1E+07");
 }
 
 TEST(FixedPointText, FormattingIgnoresTheLocale) {

@@ -149,6 +149,8 @@ TEST(XNumber, TextIsTheFloatWithThreeDecimals) {
   EXPECT_EQ(R(1536).ToString("F1"), "1.5");
   EXPECT_EQ(R(1536).ToString("0.00"), "1.50");
   EXPECT_EQ(R(1536).ToString(""), "1.5");
+  EXPECT_EQ(R(102).ToString("G"), "0.099609375");
+  EXPECT_EQ(R(1).ToString("R"), "0.0009765625");
 }
 
 TEST(XNumber, ParseTable) {
