@@ -25,20 +25,26 @@ XNumber XIntMath::Sqrt(XNumber n) {
 
 XNumber XIntMath::Power(XNumber x, int32_t power) {
   if (power == 0) return XNumber::one;
-  // The loop stops early once the sequence of products repeats with period 1 or 2, which gives
-  // the same result as running every step (a huge power of 0, 1 or -1 is then instant).
-  uint32_t steps = fixed_detail::magnitude32(power);
+  // r(i+1) = x · r(i) from r(0) = one, |power| times. The products are a function of r alone, so
+  // once a value repeats the rest of the sequence is periodic: Brent's cycle search finds the
+  // repeat and the remaining steps are reduced modulo the period. The result is the same as
+  // running every step, and even a power of 2^31 finishes at once.
+  const uint32_t steps = fixed_detail::magnitude32(power);
   XNumber r = XNumber::one;
-  XNumber previous = XNumber::one;
-  XNumber beforePrevious = XNumber::one;
-  for (uint32_t done = 0; done < steps; ++done) {
-    beforePrevious = previous;
-    previous = r;
+  XNumber mark = r;
+  uint32_t markIndex = 0;
+  uint64_t window = 1;
+  for (uint32_t i = 1; i <= steps; ++i) {
     r = x * r;
-    if (r == previous) break;
-    if (done >= 1 && r == beforePrevious) {
-      if ((steps - done - 1) % 2 == 1) r = previous;
+    if (r == mark) {
+      const uint32_t rest = (steps - i) % (i - markIndex);
+      for (uint32_t k = 0; k < rest; ++k) r = x * r;
       break;
+    }
+    if (i - markIndex == window) {
+      mark = r;
+      markIndex = i;
+      window *= 2;
     }
   }
   return power < 0 ? XNumber::one / r : r;

@@ -207,6 +207,16 @@ TEST(XIntMath, LerpsAndInverseLerp) {
   EXPECT_EQ(v, XVector2(R((-512 >> 10) + (512 >> 10)), R((3 * 512 >> 10) + (5 * 512 >> 10))));
 }
 
+TEST(XIntMath, PowerOfHugeExponentsFinishesAndMatchesTheFullLoop) {
+  for (int32_t x : {1025, 1500, -3001, 123456789}) {
+    const int32_t p = 3'000'000;
+    XNumber r = XNumber::one;
+    for (int32_t i = 0; i < p; ++i) r = R(x) * r;
+    EXPECT_EQ(XIntMath::Power(R(x), p), r) << x;
+    (void)XIntMath::Power(R(x), INT32_MIN);  // bounded by the cycle search, not by 2^31 steps
+  }
+}
+
 TEST(XIntMath, PowerRepeatsRoundedProducts) {
   struct Case {
     int32_t x, power, want;
@@ -220,9 +230,9 @@ TEST(XIntMath, PowerRepeatsRoundedProducts) {
     SCOPED_TRACE(testing::Message() << c.x << "^" << c.power);
     EXPECT_EQ(XIntMath::Power(R(c.x), c.power).raw, c.want);
   }
-  // The early stop must agree with running every step.
-  for (int32_t x : {-1025, -1024, -3, 0, 1, 700, 1024, 1500}) {
-    for (int32_t p = -40; p <= 40; ++p) {
+  // The cycle shortcut must agree with running every step.
+  for (int32_t x : {-1025, -1024, -3, 0, 1, 700, 1024, 1025, 1500, 3000, -77777, 123456789}) {
+    for (int32_t p = -300; p <= 300; p += (p > -40 && p < 40) ? 1 : 37) {
       XNumber r = XNumber::one;
       for (int32_t i = 0; i < std::abs(p); ++i) r = R(x) * r;
       if (p < 0) r = XNumber::one / r;
