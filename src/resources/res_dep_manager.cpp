@@ -34,8 +34,13 @@ void ResDepManager::ApplyDependencyTable(std::string_view bytes, std::string_vie
   std::vector<std::string> changed;
   changed.reserve(records.size());
   for (auto& [name, deps] : records) {
-    if (!SafeName::Check(name, std::string(source) + " bundle")) continue;
-    std::erase_if(deps, [&](const std::string& d) { return !SafeName::Check(d, std::string(source) + " dependency"); });
+    if (!SafeName::IsValid(name)) {
+      SafeName::Check(name, std::string(source) + " bundle");
+      continue;
+    }
+    std::erase_if(deps, [&](const std::string& d) {
+      return !SafeName::IsValid(d) && !SafeName::Check(d, std::string(source) + " dependency");
+    });
     changed.push_back(name);
     depConfMap[name] = std::move(deps);
   }
@@ -54,7 +59,7 @@ void ResDepManager::ApplyLanguageTable(std::string_view bytes, bool withLanguage
     for (int32_t i = 0; i < n; ++i) languages.push_back(r.readString());
   }
   for (auto& name : names) {
-    if (SafeName::Check(name, std::string(source) + " bundle")) lanaugeConfMap[name] = true;
+    if (SafeName::IsValid(name) || SafeName::Check(name, std::string(source) + " bundle")) lanaugeConfMap[name] = true;
   }
   for (auto& lang : languages) {
     // A language names a sub-folder: one plain segment.
@@ -66,21 +71,25 @@ void ResDepManager::ApplyLanguageTable(std::string_view bytes, bool withLanguage
   }
 }
 
-// Depth-first over the whole table (iteratively: chains may be long). An edge that reaches a
-// bundle still on the current path closes a cycle; it is dropped so no walk of the table can
-// run forever.
+// Depth-first from every record just set (iteratively: chains may be long). The table was
+// acyclic before, so any cycle runs through one of them. An edge that reaches a bundle still on
+// the current path closes a cycle; it is dropped so no walk of the table can run forever.
 void ResDepManager::breakCycles(const std::vector<std::string>& changed) {
   if (changed.empty()) return;
   enum : uint8_t { White, Gray, Black };
+  // Keyed by views of the table's own keys, which stay valid while edges are dropped.
   std::unordered_map<std::string_view, uint8_t> state;
-  state.reserve(depConfMap.size());
+  state.reserve(changed.size() * 2);
   std::vector<std::pair<std::vector<std::string>*, size_t>> stack;
   std::vector<std::string_view> path;
-  for (auto& [root, rootDeps] : depConfMap) {
-    if (state[root] != White) continue;
-    state[root] = Gray;
-    stack.emplace_back(&rootDeps, 0);
-    path.push_back(root);
+  for (const std::string& name : changed) {
+    auto rootIt = depConfMap.find(name);
+    if (rootIt == depConfMap.end()) continue;
+    uint8_t& rootState = state[rootIt->first];
+    if (rootState != White) continue;
+    rootState = Gray;
+    stack.emplace_back(&rootIt->second, 0);
+    path.push_back(rootIt->first);
     while (!stack.empty()) {
       auto& [deps, i] = stack.back();
       if (i >= deps->size()) {
@@ -95,7 +104,6 @@ void ResDepManager::breakCycles(const std::vector<std::string>& changed) {
         ++i;
         continue;
       }
-      // Keyed by the table's own keys: the views stay valid while edges are dropped.
       uint8_t& s = state[it->first];
       if (s == Gray) {
         Debuger::Err("Failed to use dependency '" + std::string(path.back()) + "' -> '" + dep + "': it closes a cycle.");

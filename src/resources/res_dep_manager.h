@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace harbor {
@@ -34,7 +35,7 @@ class ResDepManager {
   void ApplyDependencyTable(std::string_view bytes, std::string_view source);
   void ApplyLanguageTable(std::string_view bytes, bool withLanguages, std::string_view source);
 
-  std::map<std::string, std::vector<std::string>> depConfMap;
+  std::unordered_map<std::string, std::vector<std::string>> depConfMap;
   std::map<std::string, bool, std::less<>> lanaugeConfMap;
   std::vector<std::string> languageList;
 

@@ -96,11 +96,12 @@ TEST_F(ResDepManagerTest, CyclesInADownloadedTableAreBroken) {
   ForceManager::Singleton().AddUpdateFile("loop.dbytes");
   deps.LoadDeps(false);
   EXPECT_EQ(*deps.GetDependence("x"), (std::vector<std::string>{"y"}));
-  EXPECT_EQ(*deps.GetDependence("p"), (std::vector<std::string>{"q"}));
-  EXPECT_EQ(*deps.GetDependence("q"), (std::vector<std::string>{"y"}));
+  // Walking from the downloaded record q, the edge back to q closes the cycle.
+  EXPECT_EQ(*deps.GetDependence("q"), (std::vector<std::string>{"p", "y"}));
+  EXPECT_TRUE(deps.GetDependence("p")->empty());
   EXPECT_EQ(log.count(engine::LogType::Error), 2u);
   EXPECT_TRUE(log.contains("'x' -> 'x'"));
-  EXPECT_TRUE(log.contains("'q' -> 'p'"));
+  EXPECT_TRUE(log.contains("'p' -> 'q'"));
 }
 
 TEST_F(ResDepManagerTest, UnsafeNamesAreSkipped) {
