@@ -23,7 +23,7 @@ class CoroutineWrapper final : public engine::RoutineBody {
     auto& task = m_task;
     while (task.Running) {
       if (task.Paused) {
-        m_current = engine::wait::nextFrame();
+        m_current = &m_nextFrame;
         return true;
       }
       if (!m_inner) {
@@ -41,13 +41,14 @@ class CoroutineWrapper final : public engine::RoutineBody {
           break;
         }
       }
-      m_current = m_inner->current();
+      // The inner task's wait stays valid until its next step, which only this wrapper takes.
+      m_current = &m_inner->current();
       return true;
     }
     remove();
     return false;
   }
-  const engine::Wait& current() const override { return m_current; }
+  const engine::Wait& current() const override { return *m_current; }
 
  private:
   void remove() {
@@ -57,7 +58,8 @@ class CoroutineWrapper final : public engine::RoutineBody {
 
   CoroutineManager::CoroutineTask m_task;
   std::shared_ptr<engine::RoutineBody> m_inner;
-  engine::Wait m_current;
+  engine::Wait m_nextFrame;
+  const engine::Wait* m_current = &m_nextFrame;
 };
 
 // delayedCallImpl / realdDelayedCallImpl: wait, then call once.
