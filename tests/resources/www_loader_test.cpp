@@ -71,7 +71,12 @@ TEST_F(WWWLoaderTest, MergedRequestsShareOneFetchAndTheFirstVersion) {
   Result a, b;
   std::vector<int> order;
   const Bytes* seenA = nullptr;
-  loader->Download(server.url("/cfg/v.json"), into(a, &order, 1), nullptr, "1");
+  std::vector<float> progress;
+  auto onUpdate = [&](const std::string& path, float p, std::uint64_t) {
+    EXPECT_EQ(path, server.url("/cfg/v.json"));
+    progress.push_back(p);
+  };
+  loader->Download(server.url("/cfg/v.json"), into(a, &order, 1), onUpdate, "1");
   loader->Download(server.url("/cfg/v.json"),
                    [&](const std::string& path, bool ok, const Bytes* bytes) {
                      seenA = a.pointer;
@@ -87,6 +92,9 @@ TEST_F(WWWLoaderTest, MergedRequestsShareOneFetchAndTheFirstVersion) {
   EXPECT_EQ(server.targets(), (std::vector<std::string>{"/cfg/v.json?1"}));
   EXPECT_TRUE(log.contains("www下载：" + server.url("/cfg/v.json")));
   EXPECT_EQ(loader->pendingCount(), 0u);
+  ASSERT_GE(progress.size(), 2u);
+  EXPECT_EQ(progress.back(), 1.0f);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 }
 
 TEST_F(WWWLoaderTest, PriorityRequestJumpsTheQueue) {
