@@ -9,7 +9,7 @@ namespace {
 // Slots of a type's metatable (integer keys, invisible to scripts through the protection).
 enum Slot { kClass = 0, kMethods = 1, kGetters = 2, kSetters = 3, kStaticGetters = 4, kStaticSetters = 5 };
 
-inline const char kHostType = 0;  // field of a host class table: its TypeInfo
+inline char kHostType = 0;  // field of a host class table: its TypeInfo
 
 // A box whose object is gone: what a collected userdata holds if a finalizer resurrects it.
 class GoneBox final : public HostBox {

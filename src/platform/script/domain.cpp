@@ -14,10 +14,10 @@ namespace harbor::script {
 
 namespace {
 
-inline const char kTypes = 0;    // registry: script type name -> class table
-inline const char kModules = 0;  // registry: module name -> source text of the loaded pack
-inline const char kNamespaces = 0;
-inline const char kClassKey = 0;  // field of every script class table
+inline char kTypes = 0;  // registry: script type name -> class table
+inline char kModules = 0;  // registry: module name -> source text of the loaded pack
+inline char kNamespaces = 0;
+inline char kClassKey = 0;  // field of every script class table
 
 int messageHandler(lua_State* L) {
   const char* message = lua_tostring(L, 1);
@@ -281,8 +281,8 @@ void Domain::runPrelude() {
   if (luaL_loadbufferx(L, kPrelude, std::strlen(kPrelude), "=class", "t") != LUA_OK)
     throw std::runtime_error(std::string("Failed to load the class helper: ") + lua_tostring(L, -1));
   lua_rawgetp(L, LUA_REGISTRYINDEX, &kTypes);
-  lua_pushlightuserdata(L, const_cast<char*>(&stack_detail::kHostKey));
-  lua_pushlightuserdata(L, const_cast<char*>(&kClassKey));
+  lua_pushlightuserdata(L, &stack_detail::kHostKey);
+  lua_pushlightuserdata(L, &kClassKey);
   lua_pushcfunction(L, &isHostType);
   lua_pushcfunction(L, &newProxy);
   lua_pushcfunction(L, &hostHasSetter);

@@ -15,6 +15,8 @@ struct lua_State;
 
 namespace harbor::script {
 
+class Domain;
+
 class ScriptRoutine final : public engine::RoutineBody {
  public:
   // From the coroutine or function at `index` (a function runs as a new coroutine).
@@ -36,7 +38,6 @@ class ScriptRoutine final : public engine::RoutineBody {
 };
 
 // Binds engine.Wait (nextFrame, seconds, realSeconds, routine) into the domain.
-class Domain;
 void bindWaits(Domain& domain);
 
 }  // namespace harbor::script

@@ -46,9 +46,9 @@ class TypeMismatch : public std::runtime_error {
 namespace stack_detail {
 
 // Registry keys (their addresses are the keys).
-inline const char kBoxMarker = 0;    // field of every host metatable
-inline const char kHostKey = 0;      // field of a script object: the userdata of its host proxy
-inline const char kWeakInstances = 0;  // registry: proxy address -> script object (weak values)
+inline char kBoxMarker = 0;  // field of every host metatable
+inline char kHostKey = 0;  // field of a script object: the userdata of its host proxy
+inline char kWeakInstances = 0;  // registry: proxy address -> script object (weak values)
 
 [[noreturn]] void mismatch(lua_State* L, int index, std::string_view expected);
 // What a value is, for messages: "boolean", "XBuffer", "script object 'Hero'".
