@@ -169,6 +169,17 @@ TEST_F(BindingTest, ValueTypesAreImmutableWithOperators) {
   )"), "");
 }
 
+TEST_F(BindingTest, StaticScriptCallsTakeHostObjects) {
+  ASSERT_EQ(run("local M = class('M') function M.Take(c, n) return c:add(n) end"), "");
+  auto owned = std::make_shared<Counter>(1);
+  EXPECT_EQ(*domain.invokeStatic("M", "Take", {Value::object(&shared), Value(2)}).result.get<std::int64_t>(), 7);
+  EXPECT_EQ(*domain.invokeStatic("M", "Take", {Value::object(owned), Value(2)}).result.get<std::int64_t>(), 3);
+  struct Unbound {} unbound;
+  LogCapture log;
+  EXPECT_FALSE(domain.invokeStatic("M", "Take", {Value::object(&unbound)}).ok);
+  EXPECT_TRUE(log.contains("is not bound in this domain"));
+}
+
 TEST_F(BindingTest, DestroyedObjectsReadAsGone) {
   // A weak holder that a test can empty, as engine references do when their object is destroyed.
   struct Weak {
