@@ -42,21 +42,29 @@ std::string numberText(T v) {
   if (expText.front() == '+') expText.remove_prefix(1);
   std::from_chars(expText.data(), expText.data() + expText.size(), exp);
   if (exp >= precision || exp <= -5) {
-    out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    out += exp < 0 ? "E-" : "E+";
+    out.push_back(digits[0]);
+    if (digits.size() > 1) {
+      out.push_back('.');
+      out.append(digits, 1, std::string::npos);
+    }
+    out.append(exp < 0 ? "E-" : "E+");
     int a = exp < 0 ? -exp : exp;
-    if (a < 10) out += '0';
-    out += std::to_string(a);
+    if (a < 10) out.push_back('0');
+    out.append(std::to_string(a));
   } else if (exp >= 0) {
     auto intDigits = static_cast<size_t>(exp) + 1;
     if (digits.size() <= intDigits) {
-      out += digits + std::string(intDigits - digits.size(), '0');
+      out.append(digits);
+      out.append(intDigits - digits.size(), '0');
     } else {
-      out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+      out.append(digits, 0, intDigits);
+      out.push_back('.');
+      out.append(digits, intDigits, std::string::npos);
     }
   } else {
-    out += "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+    out.append("0.");
+    out.append(static_cast<size_t>(-exp - 1), '0');
+    out.append(digits);
   }
   return out;
 }
