@@ -170,8 +170,9 @@ void BM_Baseline_LinearPass(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<Record> records;
   std::unordered_set<std::string> logic, constant;
+  const int refNum = state.range(1) ? 0 : 1;
   for (auto& k : names(n)) {
-    records.push_back({k, 1, 0.0f});
+    records.push_back({k, refNum, 90.0f});
     logic.insert(k);
   }
   for (auto _ : state) {
@@ -185,11 +186,15 @@ void BM_Baseline_LinearPass(benchmark::State& state) {
 void BM_GCByTime(benchmark::State& state) {
   harbor::testing::VirtualWorld world;
   Cache c;
-  // Every bundle still referenced: each call walks the table for all four thresholds.
+  // Arg 1 = 0: every bundle still referenced. 1: none referenced, all logic requests, but used
+  // 10 s ago, so every one is a candidate that no threshold picks.
+  world.step(100.0f);
   for (auto& k : names(static_cast<int>(state.range(0)))) {
     c.cache().Request(k, nullptr, ResPriority::Sync);
     c.cache().AddRef(k);
+    if (state.range(1)) c.cache().ReturnObj(k);
   }
+  world.step(10.0f);
   for (auto _ : state) c.cache().GCByTime(20);
 }
 
@@ -200,8 +205,8 @@ BENCHMARK(BM_Request_FiftyLoadedDependencies);
 BENCHMARK(BM_Baseline_LookupAndInstantiate);
 BENCHMARK(BM_GetLoadedObj_FreshCopy);
 BENCHMARK(BM_GetLoadedObj_FromPool);
-BENCHMARK(BM_Baseline_LinearPass)->Arg(5000);
-BENCHMARK(BM_GCByTime)->Arg(5000);
+BENCHMARK(BM_Baseline_LinearPass)->Args({5000, 0})->Args({5000, 1});
+BENCHMARK(BM_GCByTime)->Args({5000, 0})->Args({5000, 1});
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,18 +33,20 @@ struct LoadedObj {
   explicit operator bool() const { return static_cast<bool>(go) || static_cast<bool>(asset); }
 };
 
-// The loaded bundles by name, walked in the order they were loaded.
+// The loaded bundles by name. Walks go in slot order: entries in the order they were added,
+// except that a new entry takes the slot the latest removal freed (the table order the
+// unloading walks follow). Slots are contiguous, so a walk is one pass over an array.
 class AssetTable {
  public:
   using Entry = std::pair<std::string, std::shared_ptr<GameAsset>>;
 
   GameAsset* find(const std::string& name) const {
     auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : it->second->second.get();
+    return it == m_index.end() ? nullptr : m_slots[it->second].entry.second.get();
   }
   std::shared_ptr<GameAsset> get(const std::string& name) const {
     auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : it->second->second;
+    return it == m_index.end() ? nullptr : m_slots[it->second].entry.second;
   }
   bool contains(const std::string& name) const { return m_index.count(name) != 0; }
   void insert(const std::string& name, std::shared_ptr<GameAsset> asset);
@@ -53,14 +55,44 @@ class AssetTable {
   size_t size() const { return m_index.size(); }
   void clear();
 
-  std::list<Entry>::const_iterator begin() const { return m_order.begin(); }
-  std::list<Entry>::const_iterator end() const { return m_order.end(); }
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Entry*;
+    using reference = const Entry&;
+    const_iterator(const AssetTable* table, size_t slot) : m_table(table), m_slot(slot) { skip(); }
+    const Entry& operator*() const { return m_table->m_slots[m_slot].entry; }
+    const Entry* operator->() const { return &**this; }
+    const_iterator& operator++() {
+      ++m_slot;
+      skip();
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const { return m_slot == o.m_slot; }
+
+   private:
+    void skip() {
+      while (m_slot < m_table->m_slots.size() && !m_table->m_slots[m_slot].used) ++m_slot;
+    }
+    const AssetTable* m_table;
+    size_t m_slot;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, m_slots.size()}; }
   // The entries as they stand, for walks whose steps may change the table.
-  std::vector<Entry> snapshot() const { return {m_order.begin(), m_order.end()}; }
+  std::vector<Entry> snapshot() const { return {begin(), end()}; }
 
  private:
-  std::list<Entry> m_order;
-  std::unordered_map<std::string, std::list<Entry>::iterator> m_index;
+  struct Slot {
+    Entry entry;
+    bool used = false;
+    int nextFree = -1;
+  };
+  std::vector<Slot> m_slots;
+  std::unordered_map<std::string, size_t> m_index;
+  int m_freeList = -1;
 };
 
 class ResManager {

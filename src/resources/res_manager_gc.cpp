@@ -106,9 +106,11 @@ void ResManager::GCByTime(int gcNum) {
     bool picked;
   };
   std::vector<Candidate> candidates;
+  candidates.reserve(loadedAssetsMap.size());
+  const bool anyConst = !constResMap.empty();
   for (const auto& entry : loadedAssetsMap) {
     const GameAsset& asset = *entry.second;
-    if (asset.refNum >= 1 || !logicMap.count(entry.first) || constResMap.count(entry.first)) continue;
+    if (asset.refNum >= 1 || !logicMap.count(entry.first) || (anyConst && constResMap.count(entry.first))) continue;
     candidates.push_back({&entry, now - asset.lastRefTime, false});
   }
   std::vector<AssetTable::Entry> picked;

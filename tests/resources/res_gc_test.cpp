@@ -67,6 +67,20 @@ TEST_F(ResGCTest, StepGCUnloadsInTableOrderUpToTheCount) {
   EXPECT_EQ(names(), std::vector<std::string>{n(1)});
 }
 
+TEST_F(ResGCTest, NewBundlesTakeTheTableSlotsOfTheLatestUnloads) {
+  for (const char* name : {"a", "b", "c", "d"}) load(name);
+  cache().GCObj("b");
+  cache().GCObj("d");
+  load("e");
+  load("f");
+  load("g");
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "f", "c", "e", "g"}));
+  // The unloading walks follow the same order.
+  for (const char* name : {"a", "c", "e"}) cache().AddRef(name);
+  EXPECT_TRUE(cache().StepGC(1));
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "c", "e", "g"}));
+}
+
 TEST_F(ResGCTest, GCByNameMatchesWholeOrPartNamesOfUnreferencedBundles) {
   for (const char* name : {"ui_main", "ui_bag", "ui_shop", "hero", "ui"}) load(name);
   cache().AddRef("ui_shop");
