@@ -8,6 +8,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/transform.h"
 #include "resources/ab_loader.h"
+#include "resources/go_loader.h"
 #include "resources/res_dep_manager.h"
 
 namespace harbor {
@@ -61,6 +62,8 @@ void AssetTable::clear() {
   m_slots.clear();
   m_freeList = -1;
 }
+
+ResManager::ResManager() { GoLoader::RegisterComponentType(); }
 
 ResManager& ResManager::Singleton() {
   auto& slot = instanceSlot();

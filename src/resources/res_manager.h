@@ -174,7 +174,8 @@ class ResManager {
   static void ResetForTests();
 
  private:
-  ResManager() = default;
+  // Makes the cache's scene components buildable from templates.
+  ResManager();
   engine::Ref<engine::SceneObject> copyOf(const std::shared_ptr<engine::Asset>& asset) const;
   void dropPool(const std::string& resName);
 

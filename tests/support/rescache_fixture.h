@@ -27,9 +27,9 @@ class ResCacheWorld : public StoreWorld {
     Debuger::able = false;  // no console object in the world
     Debuger::logToConsole = true;
     ResManager::ResetForTests();
-    GoLoader::RegisterComponentType();
   }
   ~ResCacheWorld() {
+    world->loadScene();  // components give their references back to this cache, not a new one
     ResManager::ResetForTests();
     Debuger::reset();
   }
