@@ -7,18 +7,22 @@
 
 namespace harbor {
 
-void BuildInNameMap::Parse(std::string_view bytes, std::map<std::string, std::string>& out) {
+void BuildInNameMap::Parse(std::string_view bytes, std::map<std::string, std::string>& out,
+                           std::vector<std::string>* order) {
   TableReader r(bytes);
   int32_t n = r.readCount(4);
   for (int32_t i = 0; i < n; ++i) {
     std::string key = r.readString();
-    out[key] = r.readString();
+    std::string value = r.readString();
+    auto [it, added] = out.insert_or_assign(key, std::move(value));
+    if (added && order) order->push_back(key);
   }
 }
 
 void BuildInNameMap::loadNameMap() {
   if (!nameMap) nameMap.emplace();
   nameMap->clear();
+  keyOrder.clear();
   std::string resource(PathUtil::NameRefName);
   resource.resize(resource.size() - std::string_view(PathUtil::bytesSuffix).size());
   auto bytes = engine::PackagedResources::LoadText(resource);
@@ -27,10 +31,11 @@ void BuildInNameMap::loadNameMap() {
     return;
   }
   try {
-    Parse(*bytes, *nameMap);
+    Parse(*bytes, *nameMap, &keyOrder);
   } catch (const std::exception& e) {
     Debuger::Err(std::string("Failed to read name map '") + resource + "': " + e.what() + ".");
     nameMap->clear();
+    keyOrder.clear();
   }
 }
 
@@ -42,8 +47,8 @@ std::string BuildInNameMap::GetOrgName(const std::string& realName) {
 
 std::string BuildInNameMap::GetRealName(const std::string& fakeName) {
   if (!nameMap) loadNameMap();
-  for (const auto& [key, value] : *nameMap) {
-    if (value == fakeName) return key;
+  for (const std::string& key : keyOrder) {
+    if (nameMap->at(key) == fakeName) return key;
   }
   return fakeName;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace harbor {
 
@@ -16,10 +17,13 @@ class BuildInNameMap {
   static std::string GetRealName(const std::string& fakeName);
   static void loadNameMap();
 
-  // Parses the map's bytes into out (throws TableError).
-  static void Parse(std::string_view bytes, std::map<std::string, std::string>& out);
+  // Parses the map's bytes into out, appending new keys to order when given (throws TableError).
+  static void Parse(std::string_view bytes, std::map<std::string, std::string>& out,
+                    std::vector<std::string>* order = nullptr);
 
   static inline std::optional<std::map<std::string, std::string>> nameMap;
+  // Keys in the order the resource lists them (GetRealName answers the first match).
+  static inline std::vector<std::string> keyOrder;
 };
 
 }  // namespace harbor

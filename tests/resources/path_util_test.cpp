@@ -64,7 +64,7 @@ TEST_F(PathUtilTest, FolderKindsFollowTheSuffixAndLanguageRules) {
 
 TEST_F(PathUtilTest, GetABPathPrefersForcedThenDownloadedThenPackage) {
   store.writeResource("_res_name_ref_map.bytes",
-                      content::NameMap({{"ui_x", "zz_packed"}, {"english/ui_main", "en_main"}}));
+                      content::NameMap({{"ui_x", "zz_packed"}, {"zz_first", "en_main"}, {"english/ui_main", "en_main"}}));
   EXPECT_EQ(PathUtil::GetABPath("ui_x", false), store.assets() + "zz_packed.9");
   EXPECT_EQ(PathUtil::GetABPath("ui_y", false), store.assets() + "ui_y.9");
   EXPECT_FALSE(PathUtil::IsInStreamFolder("ui_x"));
@@ -79,7 +79,7 @@ TEST_F(PathUtilTest, GetABPathPrefersForcedThenDownloadedThenPackage) {
   PathUtil::resLanguage = "english";
   EXPECT_EQ(PathUtil::GetABPath("ui_main", false), store.assets() + "en_main.9");
   EXPECT_EQ(PathUtil::GetABPath("ui_main", true), "jar:file://" + (store.root() / "pkg").string() + "!/assets/ab/en_main.9");
-  EXPECT_EQ(BuildInNameMap::GetRealName("en_main"), "english/ui_main");
+  EXPECT_EQ(BuildInNameMap::GetRealName("en_main"), "zz_first");  // the first key listed
   EXPECT_EQ(BuildInNameMap::GetRealName("nothing"), "nothing");
 }
 
