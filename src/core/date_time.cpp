@@ -1,6 +1,8 @@
 #include "core/date_time.h"
 
 #include <array>
+#include <stdexcept>
+#include <string>
 
 namespace harbor {
 namespace {
@@ -49,11 +51,46 @@ void padded(std::string& out, std::int64_t v, int width) {
   out += digits;
 }
 
+bool isLeap(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
+
+int daysInMonth(int y, int m) {
+  static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && isLeap(y) ? 29 : kDays[static_cast<std::size_t>(m - 1)];
+}
+
+DateTime checkedMs(std::int64_t ms, bool overflowed) {
+  if (overflowed || ms < DateTime::kMinMs || ms > DateTime::kMaxMs) {
+    throw std::out_of_range("Failed to add to the date-time: the result lies outside years 1 to 9999.");
+  }
+  return DateTime{ms};
+}
+
 }  // namespace
 
 DateTime DateTime::fromDate(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
+      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
+      millisecond > 999) {
+    throw std::out_of_range("Failed to make the date-time " + std::to_string(year) + "-" + std::to_string(month) +
+                            "-" + std::to_string(day) + " " + std::to_string(hour) + ":" + std::to_string(minute) +
+                            ":" + std::to_string(second) + "." + std::to_string(millisecond) +
+                            ": a component is out of range.");
+  }
   const std::int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
   return DateTime{days * kMsPerDay + hour * 3600000LL + minute * 60000LL + second * 1000LL + millisecond};
+}
+
+DateTime DateTime::AddMilliseconds(std::int64_t delta) const {
+  std::int64_t sum;
+  const bool overflowed = __builtin_add_overflow(ms, delta, &sum);
+  return checkedMs(sum, overflowed);
+}
+
+DateTime DateTime::AddHours(std::int64_t hours) const {
+  std::int64_t delta, sum;
+  const bool overflowed = __builtin_mul_overflow(hours, std::int64_t{3600000}, &delta) ||
+                          __builtin_add_overflow(ms, delta, &sum);
+  return checkedMs(overflowed ? 0 : sum, overflowed);
 }
 
 int DateTime::Year() const { return static_cast<int>(civilFromDays(floorDiv(ms, kMsPerDay)).year); }
@@ -138,6 +175,10 @@ std::string DateTime::ToString(std::string_view f) const {
         out += frac;
         break;
       }
+      case 'g':
+        len = run(c);
+        out += "A.D.";  // the one era of the Gregorian calendar
+        break;
       case 't':
         len = run(c);
         if (len == 1) out += Hour() < 12 ? 'A' : 'P';

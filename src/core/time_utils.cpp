@@ -11,7 +11,13 @@
 namespace harbor {
 namespace {
 
-constexpr std::int64_t kHourMs = 3600000;
+// 64-bit sums that wrap as the scripts' integers do, whatever server time they give.
+std::int64_t wrapAdd(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+std::int64_t wrapSub(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
+}
 
 std::int64_t systemUnixMs() {
   using namespace std::chrono;
@@ -139,22 +145,23 @@ std::int64_t TimeUtils::currentMilliseconds(bool utc, bool clientLocal) {
   if (delta == 0 || clientLocal) {
     const std::int64_t device = gUnixMs.load()();
     if (!utc) return device;
-    return device + localOffsetMs(device) - epochs().utcMs.load();
+    return wrapSub(wrapAdd(device, localOffsetMs(device)), epochs().utcMs.load());
   }
-  return delta + gRealTimeMs.load()() - offset;
+  return wrapSub(wrapAdd(delta, gRealTimeMs.load()()), offset);
 }
 
-DateTime TimeUtils::currentServerDateTime() { return DateTime::fromMs(currentMilliseconds(false, false)); }
+DateTime TimeUtils::currentServerDateTime() { return DateTime{}.AddMilliseconds(currentMilliseconds(false, false)); }
 
 DateTime TimeUtils::currentServerDateTime2() { return currentServerDateTime().AddHours(8); }
 
 DateTime TimeUtils::currentServerToLocalTime() {
-  const std::int64_t ms = currentMilliseconds(false, false);
-  return DateTime::fromMs(ms + localOffsetMs(ms));
+  const DateTime utc = currentServerDateTime();
+  return utc.AddMilliseconds(localOffsetMs(utc.ms));
 }
 
 DateTime TimeUtils::epochMsToDateTime(std::int64_t ms, bool isAdd) {
-  return DateTime::fromMs(isAdd ? ms + 8 * kHourMs : ms);
+  const DateTime at = DateTime{}.AddMilliseconds(ms);
+  return isAdd ? at.AddHours(8) : at;
 }
 
 std::string TimeUtils::TimeToString(std::int64_t time) { return epochMsToDateTime(time, true).ToString("yy-MM-dd"); }
@@ -167,7 +174,7 @@ std::string TimeUtils::TimeToStringFormat(std::int64_t time, std::string_view st
   return epochMsToDateTime(time, true).ToString(compositeFormat(str, {"yyyy", "MM", "dd"}));
 }
 
-std::int64_t TimeUtils::CalculateDelta(std::int64_t time) { return currentMilliseconds(false, false) - time; }
+std::int64_t TimeUtils::CalculateDelta(std::int64_t time) { return wrapSub(currentMilliseconds(false, false), time); }
 
 std::string TimeUtils::FormatTime(int s) {
   const int hours = s / 3600;

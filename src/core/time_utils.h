@@ -23,6 +23,8 @@ class TimeUtils {
   // that offset form). Otherwise server time plus real time elapsed since setServerTime.
   static std::int64_t currentMilliseconds(bool utc, bool clientLocal);
 
+  // The date-times below, and the date texts, throw std::out_of_range for a moment outside
+  // years 1 to 9999 (DateTime's span).
   static DateTime currentServerDateTime();     // server time as a UTC date-time
   static DateTime currentServerDateTime2();    // the same at the servers' fixed UTC+8
   static DateTime currentServerToLocalTime();  // the same in the device's time zone

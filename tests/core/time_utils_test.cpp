@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
@@ -164,6 +165,46 @@ TEST_F(TimeUtilsTest, EpochMillisecondsToDateTime) {
   EXPECT_EQ(leap.ToString("yyyy-MM-dd HH:mm:ss.fff ddd MMM"), "2024-03-01 07:30:00.000 Fri Mar");
   EXPECT_EQ(DateTime::fromDate(2026, 12, 31, 15, 4, 5).ToString("h:mm tt dddd MMMM yyy"),
             "3:04 PM Thursday December 2026");
+}
+
+TEST_F(TimeUtilsTest, MomentsOutsideTheDateSpanThrowInsteadOfOverflowing) {
+  const std::int64_t lastMs = DateTime::kMaxMs;  // 9999-12-31 23:59:59.999
+  EXPECT_EQ(TimeUtils::epochMsToDateTime(lastMs, false).Year(), 9999);
+  EXPECT_EQ(TimeUtils::epochMsToDateTime(DateTime::kMinMs, false).ToString("yyyy-MM-dd"), "0001-01-01");
+  EXPECT_THROW(TimeUtils::epochMsToDateTime(lastMs, true), std::out_of_range);
+  EXPECT_THROW(TimeUtils::epochMsToDateTime(INT64_MAX, true), std::out_of_range);
+  EXPECT_THROW(TimeUtils::epochMsToDateTime(INT64_MIN, false), std::out_of_range);
+  EXPECT_THROW(TimeUtils::TimeToString(INT64_MAX - 1000), std::out_of_range);
+  EXPECT_THROW(DateTime{}.AddHours(INT64_MAX / 1000), std::out_of_range);
+  EXPECT_THROW(DateTime{}.AddMilliseconds(DateTime::kMinMs - 1), std::out_of_range);
+
+  // Server times wrap as the scripts' 64-bit integers do; the date-times then refuse them.
+  TimeUtils::setServerTime(INT64_MAX);
+  gReal += 5;
+  EXPECT_EQ(TimeUtils::currentMilliseconds(false, false), INT64_MIN + 4);
+  EXPECT_EQ(TimeUtils::CalculateDelta(INT64_MAX), 5);
+  EXPECT_THROW(TimeUtils::currentServerDateTime(), std::out_of_range);
+  EXPECT_THROW(TimeUtils::currentServerToLocalTime(), std::out_of_range);
+}
+
+TEST(DateTime, FromDateRefusesComponentsOutOfRange) {
+  EXPECT_EQ(DateTime::fromDate(2024, 2, 29).ToString("yyyy-MM-dd"), "2024-02-29");
+  EXPECT_EQ(DateTime::fromDate(9999, 12, 31, 23, 59, 59, 999).ms, DateTime::kMaxMs);
+  EXPECT_EQ(DateTime::fromDate(1, 1, 1).ms, DateTime::kMinMs);
+  struct Case {
+    int y, mo, d, h, mi, s, ms;
+  };
+  const Case bad[] = {{2023, 2, 29, 0, 0, 0, 0}, {2024, 13, 1, 0, 0, 0, 0}, {2024, 0, 1, 0, 0, 0, 0},
+                      {2024, 4, 31, 0, 0, 0, 0}, {0, 1, 1, 0, 0, 0, 0},     {10000, 1, 1, 0, 0, 0, 0},
+                      {2024, 1, 0, 0, 0, 0, 0},  {2024, 1, 1, 24, 0, 0, 0}, {2024, 1, 1, 0, 60, 0, 0},
+                      {2024, 1, 1, 0, 0, 60, 0}, {2024, 1, 1, 0, 0, 0, 1000}, {2024, 1, 1, -1, 0, 0, 0},
+                      {INT32_MAX, 1, 1, 0, 0, 0, 0}};
+  for (const auto& c : bad) {
+    SCOPED_TRACE(testing::Message() << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":" << c.mi << ":" << c.s
+                                    << "." << c.ms);
+    EXPECT_THROW(DateTime::fromDate(c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms), std::out_of_range);
+  }
+  EXPECT_EQ(DateTime::fromDate(2026, 1, 2).ToString("dd MMM yyyy g"), "02 Jan 2026 A.D.");
 }
 
 TEST_F(TimeUtilsTest, WholeNumberConversionsTruncate) {
