@@ -33,12 +33,19 @@ struct ThreadHandler::Core {
   std::condition_variable m_wake;
 
   std::atomic<bool> m_selfStop{false};  // Stop came from one of the worker's own jobs
+  // The thread running the leftovers after a Stop (m_control is held meanwhile).
+  std::atomic<std::thread::id> m_drainerId{};
 
   void run();
   void stop();
   void sleepPass();
   void runLeftovers();
-  bool onWorker() const { return m_workerId.load() == std::this_thread::get_id(); }
+  // On a thread that runs this handler's jobs: its worker, or the one running the leftovers.
+  // Start and Stop from there must not take m_control or join.
+  bool onWorker() const {
+    const std::thread::id self = std::this_thread::get_id();
+    return m_workerId.load() == self || m_drainerId.load() == self;
+  }
 };
 
 namespace {
@@ -124,6 +131,7 @@ void ThreadHandler::Core::stop() {
 }
 
 void ThreadHandler::Core::runLeftovers() {
+  m_drainerId.store(std::this_thread::get_id());
   m_doing.store(true);
   while (!m_queue.empty()) {
     Handler job = std::move(m_queue.front());
@@ -142,6 +150,7 @@ void ThreadHandler::Core::runLeftovers() {
     runJob(job);
   }
   m_doing.store(false);
+  m_drainerId.store(std::thread::id());
 }
 
 ThreadHandler::ThreadHandler(int sleepSpace) : m_core(std::make_shared<Core>(sleepSpace)) { enlist(m_core); }

@@ -168,6 +168,28 @@ TEST(ThreadHandler, StopFromItsOwnJobEndsTheLoopWithoutJoiningItself) {
   EXPECT_TRUE(worker.IsRunning());
 }
 
+TEST(ThreadHandler, LeftoverJobsMayStopOrStartTheirOwnHandler) {
+  // A leftover job run by Stop that closes its own connection (Stop, Start) must not deadlock.
+  Journal j;
+  ThreadHandler worker(60000);
+  worker.PushHandler([&] { j.add("first"); });
+  worker.Start(-1);
+  ASSERT_TRUE(waitFor([&] { return j.size() == 1; }));  // now asleep
+  worker.PushHandler([&] {
+    worker.Stop();
+    worker.Start(-1);  // ignored while the leftovers run
+    j.add("closer");
+  });
+  worker.PushHandler([&] { j.add("after"); });
+  std::thread stopper([&] { worker.Stop(); });
+  stopper.join();
+  EXPECT_EQ(j.names, (std::vector<std::string>{"first", "closer", "after"}));
+  EXPECT_FALSE(worker.IsRunning());
+  worker.Start(-1);  // a later Start from outside works again
+  EXPECT_TRUE(worker.IsRunning());
+  worker.Stop();
+}
+
 TEST(ThreadHandler, DestroyedHandlersLeaveTheList) {
   {
     ThreadHandler a(1);
