@@ -78,7 +78,12 @@ bool ClassCacheManager::giveBack(std::shared_ptr<IClassCache> obj) {
     Logger::err("CClassCacheManager Delete 对象重复缓存");
     return false;
   }
-  obj->FakeDtr();
+  try {
+    obj->FakeDtr();
+  } catch (...) {
+    obj->m_pooled.store(false, std::memory_order_relaxed);  // not kept; a later Delete may try again
+    throw;
+  }
   const std::type_info& type = typeid(*obj);
   Tables& t = tables();
   std::lock_guard lock(t.lock);

@@ -38,7 +38,8 @@ class ClassCacheManager {
   }
 
   // Gives obj back and sets the caller's reference to null. Null, or an object already in the
-  // pool, is reported and changes nothing.
+  // pool, is reported and changes nothing. An exception from FakeDtr propagates; the object is
+  // then not kept and the caller's reference stays.
   template <class T>
     requires std::derived_from<T, IClassCache>
   static void Delete(std::shared_ptr<T>& obj) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +105,26 @@ TEST_F(ClassCacheManagerTest, DoCacheIsWritableOnlyWhereTheTypeAllowsIt) {
   EXPECT_EQ(param->value1, 0);
   EXPECT_EQ(param->value2, "");
   EXPECT_EQ(log.count(engine::LogType::Warning), 1u);
+}
+
+class FailingRecord : public IClassCache {
+ public:
+  bool fail = true;
+  void FakeDtr() override {
+    if (fail) throw std::runtime_error("cannot clear");
+  }
+};
+
+TEST_F(ClassCacheManagerTest, ThrowingFakeDtrKeepsNothingAndAllowsAnotherDelete) {
+  auto obj = ClassCacheManager::New<FailingRecord>();
+  EXPECT_THROW(ClassCacheManager::Delete(obj), std::runtime_error);
+  EXPECT_NE(obj, nullptr);
+  EXPECT_EQ(ClassCacheManager::pooledCount(typeid(FailingRecord)), 0);
+  obj->fail = false;
+  ClassCacheManager::Delete(obj);  // not taken for a duplicate
+  EXPECT_EQ(obj, nullptr);
+  EXPECT_EQ(ClassCacheManager::pooledCount(typeid(FailingRecord)), 1);
+  EXPECT_FALSE(log.contains("CClassCacheManager Delete 对象重复缓存"));
 }
 
 // FakeDtr takes its time; a racing New must never see an object it has not finished.
