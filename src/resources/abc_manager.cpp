@@ -2,6 +2,7 @@
 
 #include "core/debuger.h"
 #include "resources/ab_manager.h"
+#include "resources/dependency_cycles.h"
 #include "resources/path_util.h"
 #include "resources/table_reader.h"
 
@@ -73,6 +74,10 @@ void AbcManager::ParseConfig(std::string_view bytes) {
     int32_t len = r.readInt();
     beans[name] = r.readBytes(len);
   }
+  std::vector<std::string> names;
+  names.reserve(deps.size());
+  for (const auto& [name, list] : deps) names.push_back(name);
+  BreakDependencyCycles(deps, names);
   std::map<std::string, int32_t> offsets;
   n = r.readCount(6);
   for (int32_t i = 0; i < n; ++i) {

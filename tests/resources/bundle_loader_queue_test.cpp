@@ -234,6 +234,17 @@ TEST(AbcManager, ReviewModeSwitchesOnAndOff) {
   EXPECT_EQ(abc.GetDll().value_or(""), "DLL");
 }
 
+TEST(AbcManager, ReviewDependencyCyclesAreBroken) {
+  engine::LogCapture log;
+  auto& abc = AbcManager::Singleton();
+  abc.ParseConfig(content::ReviewConfig("r.bin", std::nullopt, {{"a", {"a", "b"}}, {"b", {"c"}}, {"c", {"a"}}}, {}, {}));
+  EXPECT_EQ(*abc.GetDependence("a"), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(*abc.GetDependence("b"), (std::vector<std::string>{"c"}));
+  EXPECT_TRUE(abc.GetDependence("c")->empty());
+  EXPECT_EQ(log.count(engine::LogType::Error), 2u);
+  abc.ResetForTests();
+}
+
 TEST(AbcManager, MalformedReviewConfigurationLeavesReviewModeEmpty) {
   std::string good = content::ReviewConfig("review.bin", std::string("DLL"), {{"ui", {"c"}}}, {{"t", "x"}}, {{"ui.9", 0}});
   auto& abc = AbcManager::Singleton();
