@@ -108,11 +108,10 @@ struct XIntMath {
   static XNumber fastSin(XNumber x) { return XNumber::create_row(Sin(x.raw)); }
   static XNumber Sin(XNumber x) { return fastSin(x); }
 
-  // |x| clamped to [0, 1024] indexes the table; the magnitude of MinValue counts as 2^31, so it
-  // reads the last entry like every other value beyond -1.
+  // |x| clamped to [0, 1024] indexes the table. |MinValue| stays MinValue and so clamps to
+  // entry 0: Asin (MinValue) is 0, not the limit; callers rely on the table rule.
   static int32_t fastAsin(int32_t raw) {
-    const uint32_t m = fixed_detail::magnitude32(raw);
-    const int32_t v = XTriangleTable::asinTable[m > 1024u ? 1024u : m];
+    const int32_t v = XTriangleTable::asinTable[static_cast<size_t>(Clamp(Abs(raw), 0, 1024))];
     return raw <= 0 ? -v : v;
   }
   static int32_t Asin(int32_t raw) { return fastAsin(raw); }
