@@ -33,12 +33,16 @@ bool XNumber::TryParse(std::string_view text, XNumber& result) {
   if (text.find('.', dot + 1) != std::string_view::npos) return false;
   const auto p = fixed_detail::parseInt32(text.substr(0, dot));
   if (!p) return false;
-  // Only the first ten fraction digits count: beyond them the digits no longer fit the
-  // 10^-10 units of ParseFracPart and would be misread as a larger fraction.
-  std::string digits(text.substr(dot + 1, 10));
-  digits.resize(10, '0');
-  const auto d = fixed_detail::parseInt64(digits);
+  // The whole fraction text, padded to ten digits, must read as a 64-bit integer; but only its
+  // first ten digits count: beyond them the digits no longer fit the 10^-10 units of
+  // ParseFracPart and would be misread as a larger fraction.
+  std::string digits(text.substr(dot + 1));
+  if (digits.size() < 10) digits.resize(10, '0');
+  auto d = fixed_detail::parseInt64(digits);
   if (!d) return false;
+  if (digits.size() > 10) {
+    if (const auto first = fixed_detail::parseInt64(std::string_view(digits).substr(0, 10))) d = first;
+  }
   const int32_t magnitude = fixed_detail::shl32(*p, FRACTION_BITS) | ParseFracPart(*d);
   result = create_row(fixed_detail::low32((static_cast<int64_t>(magnitude) * sign + 512) >> FRACTION_BITS));
   return true;

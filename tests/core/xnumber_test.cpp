@@ -178,6 +178,9 @@ TEST(XNumber, ParseTable) {
       {".5", false, 0},
       {"abc", false, 0},
       {"1.x", false, 0},
+      {"1.1234567890x", false, 0},           // the digits past the tenth must still be digits
+      {"2.5000000000 1", false, 0},
+      {"0.12345678901234567890", false, 0},  // the fraction text does not fit 64 bits
       {"99999999999", false, 0},
   };
   for (const auto& c : cases) {
