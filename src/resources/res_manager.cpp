@@ -222,6 +222,7 @@ void ResManager::loadBundle(const std::string& resName, const BundleCallback& ca
     m_bundleSource(resName, callback, priority);
     return;
   }
+  // Plain files of the store until the bundle manager decides the source.
   ABLoader::Singleton().LoadAssetBundleAsync(resName, BundleCallbacks(callback), priority);
 }
 
