@@ -26,6 +26,8 @@ struct XVector3 {
   static constexpr XVector3 FromFloats(float fx, float fy, float fz) {
     return XVector3(XNumber::FromFloat(fx), XNumber::FromFloat(fy), XNumber::FromFloat(fz));
   }
+  // The engine's 2-vector (x, y) gives (x, y, 0).
+  static constexpr XVector3 FromFloats(float fx, float fy) { return FromFloats(fx, fy, 0.0f); }
   std::array<float, 3> toFloats() const { return {x.toFloat(), y.toFloat(), z.toFloat()}; }
 
   XNumber sqrMagnitude() const;

@@ -53,6 +53,8 @@ TEST(XVector3, SharedValuesSwizzlesAndText) {
   EXPECT_EQ(V(1, 2, 3).XZMirror(), V(-1, 2, -3));
   EXPECT_EQ(V(1, 2, 4).GetHashCode(), 7);
   EXPECT_EQ(XVector3(XVector2(R(1), R(2))), V(1, 2, 0));
+  EXPECT_EQ(XVector3::FromFloats(1.5f, -0.9999f), V(1536, -1023, 0));
+  EXPECT_EQ(XVector3::FromFloats(0.5f, 2.0f, -1e20f), V(512, 2048, INT32_MIN));
   EXPECT_EQ(V(1536, 0, -512).ToString(), "(1.500, 0.000, -0.500)");
   EXPECT_EQ(XVector3::Parse("(1.5, 0, -0.5)"), V(1536, 0, -512));
   EXPECT_EQ(XVector3::Parse("1 2 3"), V(1024, 2048, 3072));
