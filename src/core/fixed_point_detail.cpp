@@ -65,11 +65,11 @@ std::string grouped(const std::string& integer) {
   return out;
 }
 
-std::optional<int> precisionOf(std::string_view spec, int fallback) {
-  if (spec.empty()) return fallback;
+std::optional<int> precisionOf(std::string_view digits, int fallback) {
+  if (digits.empty()) return fallback;
   int value = 0;
-  auto [end, ec] = std::from_chars(spec.data(), spec.data() + spec.size(), value);
-  if (ec != std::errc() || end != spec.data() + spec.size() || value < 0 || value > 99) return std::nullopt;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size() || value < 0 || value > 99) return std::nullopt;
   return value;
 }
 
@@ -223,18 +223,18 @@ std::string formatNumber(double v, std::string_view format, bool single) {
   if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
   if (format.empty()) return generalText(v, single);
   const char kind = format[0];
-  const std::string_view spec = format.substr(1);
-  const bool standard = spec.find_first_not_of("0123456789") == std::string_view::npos && spec.size() <= 2;
+  const std::string_view precision = format.substr(1);
+  const bool standard = precision.find_first_not_of("0123456789") == std::string_view::npos && precision.size() <= 2;
   if (standard) {
     switch (kind) {
       case 'F': case 'f':
-        if (auto n = precisionOf(spec, 2)) return fixedText(v, *n, false);
+        if (auto n = precisionOf(precision, 2)) return fixedText(v, *n, false);
         break;
       case 'N': case 'n':
-        if (auto n = precisionOf(spec, 2)) return fixedText(v, *n, true);
+        if (auto n = precisionOf(precision, 2)) return fixedText(v, *n, true);
         break;
       case 'E': case 'e':
-        if (auto n = precisionOf(spec, 6)) return scientificText(v, *n, kind);
+        if (auto n = precisionOf(precision, 6)) return scientificText(v, *n, kind);
         break;
       case 'G': case 'g': case 'R': case 'r':
         return generalText(v, single);

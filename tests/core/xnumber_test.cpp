@@ -99,7 +99,7 @@ TEST(XNumber, RoundingToIntegers) {
   }
 }
 
-TEST(XNumber, ConversionsSaturateAndWrapAsSpecified) {
+TEST(XNumber, ConversionsSaturateFromFloatAndWrapFromInt) {
   EXPECT_EQ(XNumber::FromFloat(1.5f).raw, 1536);
   EXPECT_EQ(XNumber::FromFloat(-1.9999f).raw, -2047);
   EXPECT_EQ(XNumber::FromFloat(1e30f), XNumber::MaxValue);
