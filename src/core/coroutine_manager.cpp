@@ -10,17 +10,17 @@ namespace {
 std::string keyOf(int64_t id) { return std::to_string(id); }
 
 // Steps the inner task while its CoroutineTask says Running; honours Paused; removes the table
-// key when it ends.
-// The task record lives inside the wrapper (one allocation); the table holds it through an
-// aliasing pointer.
+// key when it ends. The engine may also end the wrapper itself (a nested routine that raised,
+// the scene object deactivated): its key then goes when the engine lets go of the wrapper, so
+// the table never lists a task that can no longer run.
 class CoroutineWrapper final : public engine::RoutineBody {
  public:
-  CoroutineWrapper(int64_t id, std::shared_ptr<engine::RoutineBody> inner) : m_inner(std::move(inner)) { m_task.Id = id; }
-
-  CoroutineManager::CoroutineTask& task() { return m_task; }
+  CoroutineWrapper(std::shared_ptr<CoroutineManager::CoroutineTask> task, std::shared_ptr<engine::RoutineBody> inner)
+      : m_task(std::move(task)), m_inner(std::move(inner)) {}
+  ~CoroutineWrapper() override { remove(); }
 
   bool step() override {
-    auto& task = m_task;
+    auto& task = *m_task;
     while (task.Running) {
       if (task.Paused) {
         m_current = &m_nextFrame;
@@ -52,11 +52,11 @@ class CoroutineWrapper final : public engine::RoutineBody {
 
  private:
   void remove() {
-    auto it = CoroutineManager::mCoroutines.find(keyOf(m_task.Id));
-    if (it != CoroutineManager::mCoroutines.end() && it->second.get() == &m_task) CoroutineManager::mCoroutines.erase(it);
+    auto it = CoroutineManager::mCoroutines.find(keyOf(m_task->Id));
+    if (it != CoroutineManager::mCoroutines.end() && it->second == m_task) CoroutineManager::mCoroutines.erase(it);
   }
 
-  CoroutineManager::CoroutineTask m_task;
+  std::shared_ptr<CoroutineManager::CoroutineTask> m_task;
   std::shared_ptr<engine::RoutineBody> m_inner;
   engine::Wait m_nextFrame;
   const engine::Wait* m_current = &m_nextFrame;
@@ -103,11 +103,11 @@ int64_t CoroutineManager::newId() { return ++curId; }
 int64_t CoroutineManager::startCoroutine(std::shared_ptr<engine::RoutineBody> co) {
   if (!alive() || !sceneObject().activeInHierarchy()) return -1;
   int64_t id = newId();
-  auto wrapper = std::make_shared<CoroutineWrapper>(id, std::move(co));
-  std::shared_ptr<CoroutineTask> task(wrapper, &wrapper->task());
+  auto task = std::make_shared<CoroutineTask>();
+  task->Id = id;
   mCoroutines[keyOf(id)] = task;
-  auto handle = startRoutine(std::move(wrapper));
-  task->routine = handle;
+  auto wrapper = std::make_shared<CoroutineWrapper>(task, std::move(co));
+  task->routine = startRoutine(std::move(wrapper));
   return id;
 }
 

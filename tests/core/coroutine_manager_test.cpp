@@ -151,6 +151,58 @@ TEST_F(CoroutineManagerTest, BodyThatCannotContinueIsRemovedWithOneErrorLine) {
   EXPECT_EQ(CoroutineManager::mCoroutines.count(std::to_string(id)), 0u);
 }
 
+TEST_F(CoroutineManagerTest, NestedRoutineRunsToItsEndBeforeTheTaskGoesOn) {
+  std::vector<std::string> trace;
+  auto child = [&]() -> engine::Routine {
+    trace.push_back("child 1");
+    co_yield engine::wait::nextFrame();
+    trace.push_back("child 2");
+  };
+  auto parent = [&]() -> engine::Routine {
+    trace.push_back("parent 1");
+    co_yield child();
+    trace.push_back("parent 2");
+    co_yield engine::wait::nextFrame();
+    trace.push_back("parent 3");
+  };
+  int64_t id = cm.startCoroutine(parent());
+  EXPECT_EQ(trace, (std::vector<std::string>{"parent 1", "child 1"}));
+  cm.pauseCoroutine(id);  // the nested routine is the engine's: it still runs to its end
+  vw.step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"parent 1", "child 1", "child 2"}));
+  vw.steps(3);
+  EXPECT_EQ(trace.size(), 3u);
+  cm.resumeCoroutine(id);
+  vw.step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"parent 1", "child 1", "child 2", "parent 2"}));
+}
+
+TEST_F(CoroutineManagerTest, TaskEndedByTheEngineLeavesTheTable) {
+  struct Case {
+    const char* name;
+    bool deactivate;  // else a nested routine raises
+  };
+  const Case cases[] = {{"nested routine raises", false}, {"scene object deactivated", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    auto child = []() -> engine::Routine {
+      co_yield engine::wait::nextFrame();
+      throw std::runtime_error("nested failed");
+    };
+    auto parent = [&]() -> engine::Routine { co_yield child(); };
+    int64_t id = cm.startCoroutine(parent());
+    ASSERT_GT(id, 0);
+    if (c.deactivate) host->setActive(false);
+    vw.steps(2);
+    EXPECT_EQ(CoroutineManager::mCoroutines.count(std::to_string(id)), 0u);
+    host->setActive(true);
+    log.clear();
+    cm.pauseCoroutine(id);
+    EXPECT_EQ(log.texts(LogType::Error), (std::vector<std::string>{"coroutine: " + std::to_string(id) + " is not exist!"}));
+  }
+}
+
 TEST_F(CoroutineManagerTest, DestroyedComponentReadsGoneAndNewOneKeepsIdsUnique) {
   int calls = 0;
   int64_t old = cm.delayedCall(1, [&] { ++calls; });
