@@ -34,6 +34,7 @@ void ResDepManager::ApplyDependencyTable(std::string_view bytes, std::string_vie
   }
   std::vector<std::string> changed;
   changed.reserve(records.size());
+  depConfMap.reserve(depConfMap.size() + records.size());
   for (auto& [name, deps] : records) {
     if (!SafeName::IsValid(name)) {
       SafeName::Check(name, std::string(source) + " bundle");
