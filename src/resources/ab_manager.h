@@ -1,20 +1,35 @@
 #pragma once
-// The bundle manager: picks each bundle's source and keeps the version records.
-// (So far: the forced-update record and the built-in list it reads at construction.)
-// Main thread only.
+// ABManager: picks each bundle's source (review container, expansion file, store file, built-in
+// container or a download) and keeps the version records local.conf, server.conf and force.conf.
+// Main thread only, except the record writer, which runs on its own worker thread and touches
+// only its own copies of the records and the files, under wirteLock.
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
+#include "core/thread_handler.h"
 #include "platform/engine/json_tree.h"
+#include "resources/bundle_callbacks.h"
+#include "resources/res_priority.h"
 
 namespace harbor {
 
 class ABManager {
  public:
   static ABManager& Singleton();
+  // Drops the instance (its writer finishes its jobs first) so the next Singleton()
+  // constructs it again (tests).
+  static void ResetForTests();
+  ~ABManager();
+
+  // Loads resName from the source the records choose and calls callback(resName, bundle)
+  // once, with null when no source yields it.
+  void LoadAB(const std::string& resName, BundleCallback callback, ResPriority priority);
 
   // Reloads force.conf into jsonForce; a missing or unreadable file or a root that is no
   // object gives an empty object (read errors are logged).
@@ -23,16 +38,69 @@ class ABManager {
   // built-in list's MD5 of it, else nullopt.
   std::optional<std::string> GetForceFileMD5(const std::string& withFolderResName) const;
 
-  engine::JsonNode jsonForce = engine::JsonNode::object();
-  std::map<std::string, std::string> buildInMD5Map;
+  // Records that the server offers this version; saved with the next save.
+  void SetServerVersion(const std::string& resName, const std::string& folder, int version, const std::string& md5);
+  // "ver" of the local record, -1 when absent; with includeObb the expansion file's version
+  // when that is greater.
+  int GetLocalVersion(const std::string& resName, const std::string& folder, bool includeObb);
+  std::string GetLocalMD5(const std::string& resName, const std::string& folder, bool includeObb) const;
+  int GetServerVersion(const std::string& resName, const std::string& folder) const;
+  // Marks a downloaded bundle: its server record becomes its local record. Asks for a save.
+  void RemoveServerToLocal(const std::string& withFolderName);
+  // Hands the pending changes to the writer now.
+  void SaveVersionToDisk();
 
-  // Drops the instance so the next Singleton() constructs it again (tests).
-  static void ResetForTests();
+  // Whether the package is a full package (LocalConfig.FullPackage); installed by the
+  // start-up sequence. Unset, the local configuration's initial value (true) holds.
+  static inline std::function<bool()> FullPackage;
+
+  engine::JsonNode jsonLocal = engine::JsonNode::object();
+  engine::JsonNode jsonServer = engine::JsonNode::object();
+  engine::JsonNode jsonForce = engine::JsonNode::object();
+  engine::JsonNode jsonChange = engine::JsonNode::array();
+  std::map<std::string, std::string> buildInMD5Map;
+  // 100 ns ticks of the local clock; a save runs at most once per saveCoolTime while the
+  // downloader is busy.
+  std::int64_t lastSaveTime = 0;
+  static constexpr std::int64_t saveCoolTime = 300000000;
+  std::string localPath, serverPath;
+
+  // The writer's copies (tests read them after the writer is idle).
+  engine::JsonNode localSaveCopy() const;
+  engine::JsonNode serverSaveCopy() const;
+  // Requests waiting for their bundle, and downloads in flight with their priority.
+  const std::map<std::string, BundleCallbacks>& pendingCallbacks() const { return callbackMap; }
+  bool flushArmed() const { return m_flushArmed; }
 
  private:
   ABManager();
   void LoadVersionConf();
   void readBuildInList();
+  void readRecords(const std::string& path, engine::JsonNode& live, engine::JsonNode& save);
+
+  std::string keyOf(const std::string& resName, const std::string& folder) const;
+  std::string languageKey(const std::string& resName) const;
+  std::string languageFolder(const std::string& resName) const;
+  void checkLocalABLoaded(const std::string& resName, int abVersion, BundlePtr bundle, ResPriority priority);
+  void onLocalABLoaded(const std::string& resName, BundlePtr bundle, ResPriority priority);
+  void onServerSuccess(const std::string& resName, const std::string& folder);
+  void onServerFailed(const std::string& resName, const std::string& folder, BundlePtr bundle);
+  void startDownload(const std::string& resName);
+  void _SaveToLocalJson();
+  void armFlush(std::int64_t now);
+  void saveJson(engine::JsonNode arr);
+  void threadSave(const engine::JsonNode& arr);
+
+  std::map<std::string, BundleCallbacks> callbackMap;
+  std::map<std::string, ResPriority> priMap;
+  bool m_flushArmed = false;
+  std::shared_ptr<ABManager*> m_alive;
+
+  mutable std::mutex wirteLock;  // guards the two copies below and the record files
+  engine::JsonNode jsonLocalSave = engine::JsonNode::object();
+  engine::JsonNode jsonServerSave = engine::JsonNode::object();
+  // Last member: destroyed first, so leftover save jobs run while the copies still exist.
+  ThreadHandler thHandler{100};
 };
 
 }  // namespace harbor
