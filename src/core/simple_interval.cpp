@@ -33,8 +33,8 @@ engine::Wait nextWait(bool doUpdate, bool unscaled, float interval) {
 // waits again.
 class IntervalTick final : public engine::RoutineBody {
  public:
-  IntervalTick(std::weak_ptr<SimpleInterval::State> state, uint64_t generation)
-      : m_state(std::move(state)), m_generation(generation) {}
+  IntervalTick(std::weak_ptr<SimpleInterval::State> state, uint64_t generation, std::shared_ptr<SimpleInterval> owner)
+      : m_state(std::move(state)), m_generation(generation), m_owner(std::move(owner)) {}
 
   bool step() override {
     auto s = m_state.lock();
@@ -76,6 +76,7 @@ class IntervalTick final : public engine::RoutineBody {
  private:
   std::weak_ptr<SimpleInterval::State> m_state;
   uint64_t m_generation;
+  std::shared_ptr<SimpleInterval> m_owner;  // keeps a shared timer alive while its task runs
   bool m_first = true;
   engine::Wait m_current;
 };
@@ -108,7 +109,7 @@ void SimpleInterval::DoAction(float intervalTime, std::function<void()> runActio
     s.mCoroutineID = -1;
     return;
   }
-  s.mCoroutineID = manager->startCoroutine(std::make_shared<IntervalTick>(m_state, generation));
+  s.mCoroutineID = manager->startCoroutine(std::make_shared<IntervalTick>(m_state, generation, weak_from_this().lock()));
 }
 
 void SimpleInterval::DoActionWithTimes(float intervalTime, std::function<void()> runAction, bool doImmediately,

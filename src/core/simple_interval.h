@@ -1,6 +1,10 @@
 #pragma once
 // A repeating timer on the scheduler: runs an action every interval (scaled or real seconds, or
 // every frame), optionally a limited number of times. Main thread only.
+//
+// A timer held through shared_ptr (every script-made one) is also held by its running task, so
+// it keeps ticking after its owners let go, until Kill or its last counted run; one held by value
+// stops when it is destroyed.
 
 #include <cstdint>
 #include <functional>
@@ -10,7 +14,7 @@ namespace harbor {
 
 class IntervalTick;
 
-class SimpleInterval {
+class SimpleInterval : public std::enable_shared_from_this<SimpleInterval> {
  public:
   explicit SimpleInterval(bool unscaled = false);
   ~SimpleInterval();

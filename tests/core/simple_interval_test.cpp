@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/coroutine_manager.h"
@@ -105,6 +106,19 @@ TEST_F(SimpleIntervalTest, DestroyingTheTimerEndsItsTask) {
   }
   vw.steps(4, 0.5f);
   EXPECT_EQ(runs, 0);
+  EXPECT_TRUE(CoroutineManager::mCoroutines.empty());
+}
+
+TEST_F(SimpleIntervalTest, SharedTimerKeepsTickingAfterItsOwnersLetGo) {
+  // Scripts hold timers through shared handles that the collector may drop at any time.
+  int runs = 0;
+  auto interval = std::make_shared<SimpleInterval>();
+  std::weak_ptr<SimpleInterval> watch = interval;
+  interval->DoActionWithTimes(0.5f, [&] { ++runs; }, false, 3);
+  interval.reset();
+  vw.steps(8, 0.5f);
+  EXPECT_EQ(runs, 3);
+  EXPECT_TRUE(watch.expired());  // let go once its last counted run ended it
   EXPECT_TRUE(CoroutineManager::mCoroutines.empty());
 }
 
