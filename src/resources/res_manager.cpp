@@ -7,7 +7,7 @@
 #include "platform/engine/instantiate.h"
 #include "platform/engine/object.h"
 #include "platform/engine/transform.h"
-#include "resources/ab_loader.h"
+#include "resources/ab_manager.h"
 #include "resources/go_loader.h"
 #include "resources/res_dep_manager.h"
 
@@ -222,8 +222,7 @@ void ResManager::loadBundle(const std::string& resName, const BundleCallback& ca
     m_bundleSource(resName, callback, priority);
     return;
   }
-  // Plain files of the store until the bundle manager decides the source.
-  ABLoader::Singleton().LoadAssetBundleAsync(resName, BundleCallbacks(callback), priority);
+  ABManager::Singleton().LoadAB(resName, callback, priority);
 }
 
 // --- objects ----------------------------------------------------------------------------------
