@@ -343,6 +343,18 @@ TEST_F(ABManagerTest, ThrottledChangeStillReachesTheDisk) {
   server.stop();
 }
 
+TEST_F(ABManagerTest, MarkingAMissingRecordStillSaves) {
+  ABManager& m = ABManager::Singleton();
+  m.SetServerVersion("pending", "", 1, "");
+  m.RemoveServerToLocal("never-listed");
+  ASSERT_TRUE(run([&] {
+    auto tree = engine::StoredTree::Load(store.persistent() / "config/server.conf");
+    return tree && tree->contains("pending");
+  }));
+  EXPECT_TRUE(fs::exists(store.persistent() / "config/local.conf"));
+  EXPECT_EQ(m.jsonChange.size(), 0u);
+}
+
 TEST_F(ABManagerTest, SaveVersionToDiskWritesAtOnce) {
   ABManager& m = ABManager::Singleton();
   m.SetServerVersion("x", "lang", 9, "FF");
