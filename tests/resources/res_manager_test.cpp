@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/object.h"
+#include "resources/ab_manager.h"
 #include "support/rescache_fixture.h"
 
 namespace harbor {
@@ -219,6 +220,18 @@ TEST_F(ResManagerTest, LoadObjSyncRequestsAsALogicRequestAndWarnsWhenNothingCome
   log.clear();
   EXPECT_FALSE(cache().LoadObjSync("ghost"));
   EXPECT_TRUE(log.contains("ResManager.LoadObjSync 没有找到资源 >> ghost"));
+}
+
+TEST_F(ResManagerTest, LoadObjSyncOfABundleWithANewerServerVersionGivesTheLocalCopyAtOnce) {
+  addBundle("hero");
+  ABManager::FullPackage = [] { return false; };
+  ABManager::Singleton().SetServerVersion("hero", "", 2, "MD5");
+  engine::Ref<engine::SceneObject> go = cache().LoadObjSync<engine::SceneObject>("hero");
+  EXPECT_TRUE(go);
+  EXPECT_TRUE(log.contains("服务器资源无法同步加载, 先从本地读取替代"));
+  EXPECT_EQ(refs("hero"), 1);
+  world.steps(30);  // the download goes on (and fails: no server) without touching the record
+  EXPECT_EQ(refs("hero"), 1);
 }
 
 TEST_F(ResManagerTest, CallbacksThrowingAreLoggedAndTheOthersStillRun) {

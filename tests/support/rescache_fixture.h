@@ -31,6 +31,7 @@ class ResCacheWorld : public StoreWorld {
   ~ResCacheWorld() {
     world->loadScene();  // components give their references back to this cache, not a new one
     ResManager::ResetForTests();
+    ABManager::FullPackage = nullptr;
     Debuger::reset();
   }
 
