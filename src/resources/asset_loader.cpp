@@ -48,8 +48,13 @@ void AssetLoader::LoadAssetAsync(const std::shared_ptr<engine::Bundle>& ab, cons
   toLoadList.push_back(std::move(info));
   // A runner takes its first request inside its start (the scheduler steps it at once), so
   // every runner alive is busy: any queued request deserves a new runner, up to the limit.
-  if (m_nowCoroutineNum < maxCoroutineNum && !toLoadList.empty()) {
-    StartLoaderRunner(std::make_shared<engine::Routine>(runner()));
+  if (m_nowCoroutineNum < maxCoroutineNum && !toLoadList.empty() &&
+      !StartLoaderRunner(std::make_shared<engine::Routine>(runner())) && m_nowCoroutineNum == 0) {
+    // Nothing will ever run the queue: serve the request at once rather than never.
+    std::unique_ptr<AssetInfo> last = std::move(toLoadList.back());
+    toLoadList.pop_back();
+    LoadAsset(last->ab, last->depName, last->type, last->callBack);
+    deleteInfo(std::move(last));
   }
 }
 

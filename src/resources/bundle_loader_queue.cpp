@@ -10,12 +10,12 @@ RunnerStarter& LoaderRunnerStarter() {
   return starter;
 }
 
-void StartLoaderRunner(std::shared_ptr<engine::RoutineBody> runner) {
+bool StartLoaderRunner(std::shared_ptr<engine::RoutineBody> runner) {
   if (auto& starter = LoaderRunnerStarter()) {
     starter(std::move(runner));
-  } else {
-    StartOnScheduler(std::move(runner));
+    return true;
   }
+  return StartOnScheduler(std::move(runner));
 }
 
 int BundleLoaderQueue::pendingPriority(const std::string& key) const {
@@ -47,8 +47,15 @@ void BundleLoaderQueue::request(const std::string& name, const std::string& key,
   loadingPriMap[key] = static_cast<int>(priority);
   // A runner takes its first request inside its start (the scheduler steps it at once), so
   // every runner alive is busy: any queued request deserves a new runner, up to the limit.
-  if (m_nowCoroutineNum < maxCoroutineNum && !toLoadList.empty()) {
-    StartLoaderRunner(std::make_shared<engine::Routine>(runner()));
+  if (m_nowCoroutineNum < maxCoroutineNum && !toLoadList.empty() &&
+      !StartLoaderRunner(std::make_shared<engine::Routine>(runner())) && m_nowCoroutineNum == 0) {
+    // Nothing will ever run the queue: serve the request at once rather than never.
+    toLoadList.pop_back();
+    BundleCallbacks waiting = std::move(loadingMap[key]);
+    loadingMap.erase(key);
+    loadingPriMap.erase(key);
+    BundlePtr bundle = loadNow();
+    waiting(name, bundle);
   }
 }
 

@@ -21,7 +21,8 @@ namespace harbor {
 // their own driver.
 using RunnerStarter = std::function<void(std::shared_ptr<engine::RoutineBody>)>;
 RunnerStarter& LoaderRunnerStarter();
-void StartLoaderRunner(std::shared_ptr<engine::RoutineBody> runner);
+// False when the runner could not be started.
+bool StartLoaderRunner(std::shared_ptr<engine::RoutineBody> runner);
 
 class BundleLoaderQueue {
  public:

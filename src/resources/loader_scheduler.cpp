@@ -5,12 +5,11 @@
 
 namespace harbor {
 
-void StartOnScheduler(std::shared_ptr<engine::RoutineBody> runner) {
-  if (CoroutineManager* scheduler = CoroutineManager::Singleton.get()) {
-    scheduler->startCoroutine(std::move(runner));
-  } else {
-    Debuger::Err("Failed to start a loader runner: no scheduler.");
-  }
+bool StartOnScheduler(std::shared_ptr<engine::RoutineBody> runner) {
+  CoroutineManager* scheduler = CoroutineManager::Singleton.get();
+  if (scheduler && scheduler->startCoroutine(std::move(runner)) != -1) return true;
+  Debuger::Err("Failed to start a loader runner: no active scheduler.");
+  return false;
 }
 
 }  // namespace harbor

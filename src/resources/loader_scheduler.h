@@ -7,6 +7,7 @@
 
 namespace harbor {
 
-void StartOnScheduler(std::shared_ptr<engine::RoutineBody> runner);
+// False (with an error line) when there is no active scheduler to run it.
+bool StartOnScheduler(std::shared_ptr<engine::RoutineBody> runner);
 
 }  // namespace harbor

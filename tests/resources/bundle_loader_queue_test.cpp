@@ -259,3 +259,21 @@ TEST(AbcManager, MalformedReviewConfigurationLeavesReviewModeEmpty) {
 
 }  // namespace
 }  // namespace harbor
+
+namespace harbor {
+namespace {
+
+TEST(LoaderWithoutScheduler, RequestsAreServedAtOnceInsteadOfNever) {
+  testing::StoreFixture store;  // no world, no scheduler component
+  engine::LogCapture log;
+  store.writeBack("b1.9", imageOf(1));
+  std::vector<std::string> calls;
+  ABLoader::Singleton().LoadAssetBundleAsync(
+      "b1", [&](const std::string& n, BundlePtr b) { calls.push_back(n + "=" + (b ? b->name() : "null")); }, ResPriority::Async);
+  EXPECT_EQ(calls, (std::vector<std::string>{"b1=image-b1"}));
+  EXPECT_FALSE(ABLoader::Singleton().isLoading("b1"));
+  EXPECT_TRUE(log.contains("no active scheduler"));
+}
+
+}  // namespace
+}  // namespace harbor
