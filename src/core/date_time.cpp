@@ -10,6 +10,11 @@ namespace {
 constexpr std::int64_t kMsPerDay = 86400000;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+// a mod b in [0, b) for b > 0; never overflows, whatever a is.
+std::int64_t floorMod(std::int64_t a, std::int64_t b) {
+  const std::int64_t r = a % b;
+  return r < 0 ? r + b : r;
+}
 
 // Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -96,10 +101,10 @@ DateTime DateTime::AddHours(std::int64_t hours) const {
 int DateTime::Year() const { return static_cast<int>(civilFromDays(floorDiv(ms, kMsPerDay)).year); }
 int DateTime::Month() const { return static_cast<int>(civilFromDays(floorDiv(ms, kMsPerDay)).month); }
 int DateTime::Day() const { return static_cast<int>(civilFromDays(floorDiv(ms, kMsPerDay)).day); }
-int DateTime::Hour() const { return static_cast<int>(ms - floorDiv(ms, kMsPerDay) * kMsPerDay) / 3600000; }
-int DateTime::Minute() const { return static_cast<int>(ms - floorDiv(ms, 3600000) * 3600000) / 60000; }
-int DateTime::Second() const { return static_cast<int>(ms - floorDiv(ms, 60000) * 60000) / 1000; }
-int DateTime::Millisecond() const { return static_cast<int>(ms - floorDiv(ms, 1000) * 1000); }
+int DateTime::Hour() const { return static_cast<int>(floorMod(ms, kMsPerDay) / 3600000); }
+int DateTime::Minute() const { return static_cast<int>(floorMod(ms, 3600000) / 60000); }
+int DateTime::Second() const { return static_cast<int>(floorMod(ms, 60000) / 1000); }
+int DateTime::Millisecond() const { return static_cast<int>(floorMod(ms, 1000)); }
 int DateTime::DayOfWeek() const {
   // 1970-01-01 was a Thursday.
   return static_cast<int>((floorDiv(ms, kMsPerDay) % 7 + 11) % 7);

@@ -207,6 +207,24 @@ TEST(DateTime, FromDateRefusesComponentsOutOfRange) {
   EXPECT_EQ(DateTime::fromDate(2026, 1, 2).ToString("dd MMM yyyy g"), "02 Jan 2026 A.D.");
 }
 
+TEST(DateTime, FieldsOfExtremeMillisecondsStayInRange) {
+  // Scripts may make a date-time from any 64-bit number; its fields must not overflow.
+  for (const std::int64_t ms : {INT64_MIN, INT64_MIN + 1, INT64_MAX, std::int64_t{-1}}) {
+    SCOPED_TRACE(ms);
+    const DateTime d = DateTime::fromMs(ms);
+    EXPECT_GE(d.Hour(), 0);
+    EXPECT_LE(d.Hour(), 23);
+    EXPECT_GE(d.Minute(), 0);
+    EXPECT_LE(d.Minute(), 59);
+    EXPECT_GE(d.Second(), 0);
+    EXPECT_LE(d.Second(), 59);
+    EXPECT_GE(d.Millisecond(), 0);
+    EXPECT_LE(d.Millisecond(), 999);
+    EXPECT_FALSE(d.ToString("yyyy-MM-dd HH:mm:ss.fff dddd").empty());
+  }
+  EXPECT_EQ(DateTime::fromMs(-1).ToString("yyyy-MM-dd HH:mm:ss.fff"), "1969-12-31 23:59:59.999");
+}
+
 TEST_F(TimeUtilsTest, WholeNumberConversionsTruncate) {
   EXPECT_EQ(TimeUtils::MinToMonth(43199), 0);
   EXPECT_EQ(TimeUtils::MinToMonth(43200), 1);
