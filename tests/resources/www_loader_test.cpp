@@ -141,6 +141,8 @@ TEST_F(WWWLoaderTest, StallLongerThanTimeOutFails) {
                      progress.push_back(p);
                      EXPECT_EQ(zero, 0u);
                    });
+  // Slowly until the first bytes arrive, then fast through the stall.
+  ASSERT_TRUE(world.runUntil([&] { return !progress.empty() && progress.back() > 0; }, 0.01f, 5ms));
   ASSERT_TRUE(world.runUntil([&] { return r.calls > 0; }, 0.1f, 2ms));
   EXPECT_FALSE(r.success);
   EXPECT_FALSE(r.hadBytes);
