@@ -100,7 +100,11 @@ class Handler<R(Args...)> {
                    HandlerKey::member(target, method));
   }
 
-  R operator()(Args... args) const { return (*m_fn)(std::forward<Args>(args)...); }
+  // An empty handler throws std::bad_function_call, as calling a null delegate fails.
+  R operator()(Args... args) const {
+    if (!m_fn) [[unlikely]] throw std::bad_function_call();
+    return (*m_fn)(std::forward<Args>(args)...);
+  }
   explicit operator bool() const { return m_fn != nullptr; }
   const HandlerKey& key() const { return m_key; }
 

@@ -120,6 +120,15 @@ TEST_F(GameEventDispatcherTest, ThrowingHandlerStopsTheDispatchButNotTheCaller) 
   EXPECT_EQ(GameEventFactory::freeCount(), freeBefore);  // the record came back anyway
 }
 
+TEST_F(GameEventDispatcherTest, AnEmptyHandlerFailsLikeAThrowingOne) {
+  EventHandler after([&](GameEvent&) { journal.push_back("after"); });
+  bus.addListener(8, EventHandler());
+  bus.addListener(8, after);
+  EXPECT_NO_THROW(bus.dispatchEvent(8));
+  EXPECT_TRUE(journal.empty());
+  EXPECT_TRUE(log.contains("bad_function_call"));
+}
+
 TEST_F(GameEventDispatcherTest, RecordsComeBackFreeAndThePoolStaysTheSameSize) {
   std::any seen;
   EventHandler keep([&](GameEvent& e) {
