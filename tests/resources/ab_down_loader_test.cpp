@@ -180,7 +180,7 @@ TEST_F(ABDownLoaderTest, WriteFailureReportsTheBundleFromMemoryAndTipsWhenNothin
   dir.write("data/ab/fr", "not a folder");
   server.serve("/res/en/ui.9", emptyBundle("en_ui"));
   server.serve("/res/fr/ui.9", emptyBundle("fr_ui"));
-  server.serve("/res/slow.9", "slow");
+  server.serve("/res/slow.9", "slow and steady");  // still pending when "fr/ui" fails
   server.trickle("/res/slow.9", 1, 100ms);
   loader->SetDownloadEnable(true);
   loader->Load("slow", "", ok(), failed(), 1, false);
