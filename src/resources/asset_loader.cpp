@@ -46,9 +46,10 @@ void AssetLoader::LoadAssetAsync(const std::shared_ptr<engine::Bundle>& ab, cons
   info->priority = priority;
   info->callBack = std::move(onCmp);
   toLoadList.push_back(std::move(info));
-  // A runner takes its first request inside its start (the scheduler steps it at once), so
-  // every runner alive is busy: any queued request deserves a new runner, up to the limit.
-  if (m_nowCoroutineNum < maxCoroutineNum && !toLoadList.empty() &&
+  // A new runner only while fewer than the limit run and fewer run than requests wait. A runner
+  // takes its first request inside its start (the scheduler steps it at once), so under a burst
+  // about every second request starts one: 14 requests give 7 runners and 7 waiting.
+  if (m_nowCoroutineNum < maxCoroutineNum && m_nowCoroutineNum < static_cast<int>(toLoadList.size()) &&
       !StartLoaderRunner(std::make_shared<engine::Routine>(runner())) && m_nowCoroutineNum == 0) {
     // Nothing will ever run the queue: serve the request at once rather than never.
     std::unique_ptr<AssetInfo> last = std::move(toLoadList.back());

@@ -28,14 +28,14 @@ class AssetLoaderTest : public ::testing::Test {
   AssetLoader& loader = AssetLoader::Singleton();
 };
 
-TEST_F(AssetLoaderTest, SyncLoadsAtOnceAndQueuedRequestsKeepThirteenInFlight) {
+TEST_F(AssetLoaderTest, SyncLoadsAtOnceAndABurstStartsARunnerForEverySecondRequest) {
   loader.LoadAssetAsync(bundle, "a0", std::nullopt, recorder(), ResPriority::Sync);
   EXPECT_EQ(calls, (std::vector<std::string>{"a0"}));
   calls.clear();
   engine::Bundle::HoldAsyncLoads(true);
   for (int i = 0; i < 14; ++i) loader.LoadAssetAsync(bundle, "a" + std::to_string(i), std::nullopt, recorder(), ResPriority::Async);
-  EXPECT_EQ(loader.nowCoroutineNum(), 13);
-  EXPECT_EQ(loader.queuedCount(), 1u);
+  EXPECT_EQ(loader.nowCoroutineNum(), 7);
+  EXPECT_EQ(loader.queuedCount(), 7u);
   store.world.steps(2);
   EXPECT_TRUE(calls.empty());
   engine::Bundle::HoldAsyncLoads(false);

@@ -13,7 +13,7 @@
 namespace harbor {
 namespace {
 
-constexpr int kBundles = 15;
+constexpr int kBundles = 30;
 
 std::string nameOf(int i) { return "b" + std::to_string(i); }
 std::string imageOf(int i) { return engine::BundleWriter("image-" + nameOf(i)).addText("t", nameOf(i)).bytes(); }
@@ -85,25 +85,34 @@ class LoaderPattern : public ::testing::Test {
   std::vector<std::string> calls;
 };
 
-TEST_F(LoaderPattern, FourteenRequestsKeepThirteenInFlightAndAllComplete) {
+TEST_F(LoaderPattern, BurstsStartARunnerWhileFewerRunThanWaitUpToThirteenAndAllComplete) {
+  struct Case {
+    int requests;
+    int runners;
+    size_t queued;
+  };
+  const Case cases[] = {{1, 1, 0u}, {2, 1, 1u}, {14, 7, 7u}, {25, 13, 12u}, {30, 13, 17u}};
   for (const Source& src : sources()) {
-    SCOPED_TRACE(src.name);
-    calls.clear();
-    testing::StoreWorld store;
-    src.install(store);
-    engine::Bundle::HoldAsyncLoads(true);
-    for (int i = 0; i < 14; ++i) src.request(nameOf(i), recorder("q"), ResPriority::Async);
-    EXPECT_EQ(src.loader().nowCoroutineNum(), 13);
-    EXPECT_EQ(src.loader().queuedCount(), 1u);
-    store.world.steps(3);
-    EXPECT_TRUE(calls.empty());
-    engine::Bundle::HoldAsyncLoads(false);
-    ASSERT_TRUE(store.world.stepUntil([&] { return calls.size() == 14; }, 50));
-    for (int i = 0; i < 14; ++i) {
-      EXPECT_NE(std::find(calls.begin(), calls.end(), "q:" + nameOf(i) + "=image-" + nameOf(i)), calls.end()) << i;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(src.name) + " x" + std::to_string(c.requests));
+      calls.clear();
+      testing::StoreWorld store;
+      src.install(store);
+      engine::Bundle::HoldAsyncLoads(true);
+      for (int i = 0; i < c.requests; ++i) src.request(nameOf(i), recorder("q"), ResPriority::Async);
+      EXPECT_EQ(src.loader().nowCoroutineNum(), c.runners);
+      EXPECT_EQ(src.loader().queuedCount(), c.queued);
+      store.world.steps(3);
+      EXPECT_TRUE(calls.empty());
+      engine::Bundle::HoldAsyncLoads(false);
+      ASSERT_TRUE(store.world.stepUntil([&] { return calls.size() == static_cast<size_t>(c.requests); }, 80));
+      for (int i = 0; i < c.requests; ++i) {
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "q:" + nameOf(i) + "=image-" + nameOf(i)), calls.end())
+            << i;
+      }
+      store.world.steps(2);
+      EXPECT_EQ(src.loader().nowCoroutineNum(), 0);
     }
-    store.world.steps(2);
-    EXPECT_EQ(src.loader().nowCoroutineNum(), 0);
   }
 }
 
@@ -115,7 +124,7 @@ TEST_F(LoaderPattern, SyncServesAtOnceWithTheNewCallbackFirst) {
     engine::LogCapture log;
     src.install(store);
     engine::Bundle::HoldAsyncLoads(true);
-    for (int i = 0; i < 13; ++i) src.request(nameOf(i), {}, ResPriority::Async);  // fill the runners
+    for (int i = 0; i < 13; ++i) src.request(nameOf(i), {}, ResPriority::Async);  // busy runners, a queue
     src.request("b13", recorder("slow"), ResPriority::Slow);
     src.request("b13", recorder("slow2"), ResPriority::Slow);
     EXPECT_EQ(src.loader().pendingPriority(src.key("b13")), 2);
