@@ -34,13 +34,15 @@ class ThreadHandler {
   ThreadHandler& operator=(const ThreadHandler&) = delete;
 
   // Starts the worker unless it runs. The idle time-out is recorded only (callers pass 600000 or -1).
+  // From one of its own jobs (leftover jobs included) it does nothing.
   void Start(std::int64_t freeAutoStopTimeout);
   // Queues a job; a null action is ignored.
   void PushHandler(Action action, std::any param = {});
   void PushHandler(std::function<void()> job);
   // Ends the worker after its current pass, then runs every job still queued on this thread:
   // those the worker had taken over first, then the incoming ones. From one of the worker's own
-  // jobs it only ends the loop; the worker runs the leftovers itself as it exits.
+  // jobs it only ends the loop; the worker runs the leftovers itself as it exits. From a leftover
+  // job it does nothing (the handler is stopping already).
   void Stop();
   bool IsRunning() const;
   // No job taken over by the worker is waiting or running. Jobs just pushed may not count yet.
