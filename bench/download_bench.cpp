@@ -1,6 +1,7 @@
 // Download throughput on loopback: WWWLoader and ABDownLoader against the curl command line
 // fetching the same files (--parallel --parallel-max 20) and against the floor their polling
-// sets. Counters: files_per_s, MB_per_s, and the ratios vs_curl and vs_floor (1 = at the floor).
+// sets. Counters: files_per_s, MB_per_s, and the ratios vs_curl and vs_floor (1 = at the floor),
+// from the best of the iterations (the machine is shared).
 //
 // The frame loop runs on the real clock at ~60 frames a second, as the game does.
 
@@ -148,7 +149,8 @@ void BM_WWWLoader(benchmark::State& state, FileSet set) {
       });
     }
     game.runUntil([&] { return done == set.count; });
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double took = std::chrono::duration<double>(Clock::now() - start).count();
+    seconds = seconds == 0 ? took : std::min(seconds, took);
     if (failed) state.SkipWithError("downloads failed");
   }
   // Each request waits 0.1 s before its first poll and a frame after it; 20 run at once.
@@ -179,7 +181,8 @@ void BM_ABDownLoader(benchmark::State& state, FileSet set) {
                   1, false);
     }
     game.runUntil([&] { return done == set.count; });
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double took = std::chrono::duration<double>(Clock::now() - start).count();
+    seconds = seconds == 0 ? took : std::min(seconds, took);
     if (failed) state.SkipWithError("downloads failed");
   }
   // Each bundle: the download, then at least one 0.1 s wait for its write; 5 run at once.
@@ -210,17 +213,18 @@ void BM_WebRequestDirect(benchmark::State& state, FileSet set) {
       }
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double took = std::chrono::duration<double>(Clock::now() - start).count();
+    seconds = seconds == 0 ? took : std::min(seconds, took);  // best run: the machine is shared
   }
   report(state, set, seconds, seconds);
 }
 
-BENCHMARK_CAPTURE(BM_WebRequestDirect, small_200x64KiB, kSmall)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_WebRequestDirect, large_20x4MiB, kLarge)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_WWWLoader, small_200x64KiB, kSmall)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_WWWLoader, large_20x4MiB, kLarge)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ABDownLoader, small_200x64KiB, kSmall)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ABDownLoader, large_20x4MiB, kLarge)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WebRequestDirect, small_200x64KiB, kSmall)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WebRequestDirect, large_20x4MiB, kLarge)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WWWLoader, small_200x64KiB, kSmall)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WWWLoader, large_20x4MiB, kLarge)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ABDownLoader, small_200x64KiB, kSmall)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ABDownLoader, large_20x4MiB, kLarge)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace harbor
