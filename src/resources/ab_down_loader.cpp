@@ -282,10 +282,9 @@ void ABDownLoader::save(const SaveInfo& info) {
     fs::rename(temp, target, ec);
     ok = !ec;
   }
-  if (!ok) {
-    fs::remove(temp, ec);
-    fs::remove(target, ec);
-  }
+  // A failed write leaves only its partial temporary file, which goes; the bundle already in
+  // place (if any) was never touched and still matches its local record.
+  if (!ok) fs::remove(temp, ec);
   entry.result = ok;
   entry.deal = false;
 }

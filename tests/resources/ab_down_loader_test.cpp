@@ -200,6 +200,19 @@ TEST_F(ABDownLoaderTest, WriteFailureReportsTheBundleFromMemoryAndTipsWhenNothin
   EXPECT_EQ(readFile(dir.path() / "data/ab/en"), "not a folder");
 }
 
+TEST_F(ABDownLoaderTest, FailedWriteKeepsThePreviousBundleWhole) {
+  // A folder with content stands where the new file would be renamed to.
+  dir.write("data/ab/keep.9/old", "previous");
+  server.serve("/res/keep.9", "new bytes");
+  loader->SetDownloadEnable(true);
+  loader->Load("keep", "", ok(), failed(), 2, false);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(events, (std::vector<std::string>{"fail:|keep|null"}));
+  EXPECT_EQ(readFile(back("keep.9/old")), "previous");
+  EXPECT_FALSE(fs::exists(back("keep.9.part")));
+  EXPECT_TRUE(writes.empty());
+}
+
 TEST_F(ABDownLoaderTest, NetworkErrorFailsWithoutTouchingTheFile) {
   dir.write("data/ab/gone.9", "old copy");
   loader->SetDownloadEnable(true);
