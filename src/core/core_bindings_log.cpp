@@ -70,7 +70,10 @@ void bindCoreLogging(script::Domain& domain) {
       .staticMethod("AddTrigger", &Debuger::AddTrigger, {"gesture", "callback"})
       .staticMethod("IsWorking", &Debuger::IsWorking);
 
-  script::bindClass<DelegateLogger>(domain, "DelegateLogger").staticMethod("Log", &DelegateLogger::Log, {"text"});
+  // The scripts install the sink; nil removes it.
+  script::bindClass<DelegateLogger>(domain, "DelegateLogger")
+      .staticMethod("SetLogger", &DelegateLogger::SetLogger, {"logger"})
+      .staticMethod("Log", &DelegateLogger::Log, {"text"});
 
   using TextLog = void (*)(std::string_view);
   using ListLog = void (*)(const std::vector<std::string>&);

@@ -6,6 +6,7 @@
 
 #include "core/coroutine_manager.h"
 #include "core/debuger.h"
+#include "core/delegate_logger.h"
 #include "core/game_event_dispatcher.h"
 #include "core/logger.h"
 #include "core/params.h"
@@ -203,6 +204,67 @@ TEST_F(CoreBindingsTest, TimeAndLogging) {
   ASSERT_FALSE(Debuger::toLogQueue.empty());
   EXPECT_EQ(Debuger::toLogQueue.back().first, "1,Null,True,x,2.5");
   Debuger::reset();
+}
+
+
+TEST_F(CoreBindingsTest, ScriptsInstallTheDelegateLoggerSink) {
+  EXPECT_EQ(run(R"(
+    lines = {}
+    host.DelegateLogger.SetLogger(function(text) lines[#lines + 1] = text end)
+    host.DelegateLogger.Log('from script')
+  )"), "");
+  DelegateLogger::Log("from host");
+  EXPECT_EQ(run("assert(table.concat(lines, '|') == 'from script|from host', table.concat(lines, '|'))"), "");
+  EXPECT_EQ(run("host.DelegateLogger.SetLogger(nil) host.DelegateLogger.Log('dropped')"), "");
+  DelegateLogger::Log("dropped too");
+  EXPECT_EQ(run("assert(#lines == 2)"), "");
+}
+
+// Every member the script assembly calls, by the names it calls them: statics on the class
+// table, instance members on an instance.
+TEST_F(CoreBindingsTest, EveryScriptFacingMemberIsReachableByItsName) {
+  EXPECT_EQ(run(R"(
+    local missing = {}
+    local function need(where, name, members)
+      for _, m in ipairs(members) do
+        local ok, v = pcall(function() return where[m] end)
+        if not ok or v == nil then missing[#missing + 1] = name .. '.' .. m end
+      end
+    end
+    local h = host
+    need(h.CoroutineManager, 'CoroutineManager', { 'Singleton', 'startCoroutine', 'stopCoroutine',
+      'pauseCoroutine', 'resumeCoroutine', 'delayedCall', 'realTimeDelayCall' })
+    local interval = h.SimpleInterval.new(false)
+    interval:DoAction(1, function() end, false)
+    need(interval, 'SimpleInterval', { 'DoAction', 'DoActionWithTimes', 'DoUpdate', 'ChangeInterval', 'Kill', 'IsRunning' })
+    interval:Kill()
+    local evt = h.ObjectFactory.create()
+    evt.EventId = 1
+    evt.Data = 1
+    need(evt, 'GameEvent', { 'EventId', 'Data' })
+    need(h.GameEventDispatcher.new(), 'GameEventDispatcher', { 'addListener', 'addListenerOnce', 'removeListener', 'dispatchEvent' })
+    need(h.GED, 'GED', { 'ED', 'NED', 'GuideED' })
+    need(h.ObjectFactory, 'ObjectFactory', { 'create' })
+    need(h.OneParam.new(), 'IClassCache', { 'FakeCtr', 'FakeDtr' })
+    local m = h.Map.new()
+    need(m, 'Map', { 'add', 'remove', 'get', 'Container', 'clear', 'ContainsKey' })
+    local one, five = h.OneParam.new(), h.FiveParam.new()
+    one.value = 1
+    five.value1, five.value2, five.value3, five.value4, five.value5 = 1, 2, 3, 4, 5
+    need(one, 'OneParam', { 'value' })
+    need(five, 'FiveParam', { 'value1', 'value2', 'value3', 'value4', 'value5' })
+    need(h.ThreadHandler, 'ThreadHandler', { 'StopAll' })
+    need(h.XBuffer, 'XBuffer', { 'ReadInt', 'ReadByte', 'ReadLong', 'ReadShort', 'ReadString', 'ReadBool', 'ReadFloat',
+      'ReadDouble', 'WriteInt', 'WriteByte', 'WriteLong', 'WriteShort', 'WriteString', 'WriteBool', 'WriteFloat', 'WriteDouble' })
+    need(h.TimeUtils, 'TimeUtils', { 'setServerTime', 'currentMilliseconds', 'currentServerDateTime', 'currentServerDateTime2',
+      'currentServerToLocalTime', 'epochMsToDateTime', 'TimeToString', 'TimeToStringFormat', 'SecondsToMin', 'SecondsToHour',
+      'MinToHour', 'MinToDay', 'HourToDay', 'MinToMonth', 'CalculateDelta', 'FormatTime', 'FormatTime2', 'FormatTime3',
+      'FormatTime4' })
+    need(h.Debuger, 'Debuger', { 'Enabled', 'Log', 'Wrn', 'Err', 'OnSystemLog', 'SetTrigger', 'AddTrigger', 'IsWorking' })
+    need(h.DelegateLogger, 'DelegateLogger', { 'Log', 'SetLogger' })
+    need(h.Logger, 'Logger', { 'err', 'log', 'wrn', 'print', 'CurLevel' })
+    assert(#missing == 0, 'missing: ' .. table.concat(missing, ', '))
+  )"), "");
 }
 
 }  // namespace
