@@ -230,8 +230,10 @@ void Domain::openSandbox() {
     lua_setfield(L, -2, field);
     lua_pop(L, 1);
   };
-  clear("os", "execute");
-  clear("io", "popen");
+  // Scripts come from a server: no processes, no native code, no files through Lua's own
+  // library (the host offers what they need), and no ending the process.
+  for (const char* name : {"execute", "exit", "remove", "rename", "tmpname"}) clear("os", name);
+  for (const char* name : {"popen", "open", "lines", "input", "output", "tmpfile"}) clear("io", name);
   clear("package", "loadlib");
   lua_getglobal(L, "package");
   lua_pushliteral(L, "");

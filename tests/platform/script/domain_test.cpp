@@ -107,11 +107,17 @@ TEST(Domain, IntegersCrossExactlyBothWays) {
   EXPECT_EQ(*domain.invokeStatic("M", "Echo", {Value(2.5)}).result.get<double>(), 2.5);
 }
 
-TEST(Domain, SandboxOpensNoProcessOrNativeCodeAccess) {
+TEST(Domain, SandboxOpensNoProcessFileOrNativeCodeAccess) {
   Domain domain;
   LogCapture log;
   EXPECT_TRUE(domain.run(R"(
-    assert(os.execute == nil and io.popen == nil and package.loadlib == nil)
+    for _, name in ipairs({ 'execute', 'exit', 'remove', 'rename', 'tmpname' }) do
+      assert(os[name] == nil, 'os.' .. name)
+    end
+    for _, name in ipairs({ 'popen', 'open', 'lines', 'input', 'output', 'tmpfile' }) do
+      assert(io[name] == nil, 'io.' .. name)
+    end
+    assert(package.loadlib == nil and os.time and os.clock and os.date and io.write)
     assert(debug == nil and dofile == nil)
     assert(package.cpath == '' and #package.searchers == 2)
     local f, err = load(string.dump(function() end))
