@@ -94,10 +94,10 @@ void bindEvents(script::Domain& domain) {
       .property("EventId", [](const GameEvent& e) { return e.EventId; }, [](GameEvent& e, int id) { e.EventId = id; })
       .property("Data", [](const GameEvent& e) { return AnyValue{e.Data}; },
                 [](GameEvent& e, AnyValue data) { e.Data = std::move(data.value); });
-  // ObjectFactory of GameEvent, the one pool of the family that scripts reach.
+  // ObjectFactory of GameEvent, the one pool of the family that scripts reach. Only create:
+  // dispatchEvent gives the record back, and a record given back twice would be lent out twice.
   script::bindClass<GameEventFactory>(domain, "ObjectFactory")
-      .staticMethod("create", [] { return ObjectFactory<GameEvent>::create(); })
-      .staticMethod("recycle", [](GameEvent* e) { ObjectFactory<GameEvent>::recycle(e); }, {"obj"});
+      .staticMethod("create", [] { return ObjectFactory<GameEvent>::create(); });
 
   script::bindClass<GameEventDispatcher>(domain, "GameEventDispatcher")
       .staticMethod("new", [] { return std::make_shared<GameEventDispatcher>(); })

@@ -82,15 +82,20 @@ TEST_F(CoreBindingsTest, EventDataCrossesBothWays) {
   EXPECT_EQ(run("assert(host.BaseEventID.ServerListLoaded == -1000)"), "");
 }
 
-TEST_F(CoreBindingsTest, PooledEventsDispatchFromScripts) {
+TEST_F(CoreBindingsTest, PooledEventsDispatchFromScriptsAndGoBackToThePoolOnce) {
+  GED::GuideED().dispatchEvent(0);  // the pool's first batch is made
+  const int free = ObjectFactory<GameEvent>::freeCount();
   EXPECT_EQ(run(R"(
     local evt = host.ObjectFactory.create()
     evt.EventId = 11
     evt.Data = { answer = 42 }
     host.GED.GuideED:addListener(11, function(e) answer = e.Data.answer end)
     host.GED.GuideED:dispatchEvent(evt)
+    assert(evt.EventId == -1 and evt.Data == nil)
+    assert(host.ObjectFactory.recycle == nil)  -- the dispatch gave it back already
   )"), "");
   EXPECT_EQ(global("answer"), "42");
+  EXPECT_EQ(ObjectFactory<GameEvent>::freeCount(), free);
 }
 
 TEST_F(CoreBindingsTest, SchedulerAndBusesEndToEnd) {
