@@ -1,5 +1,7 @@
 #include "resources/table_reader.h"
 
+#include "core/xbuffer.h"
+
 namespace harbor {
 
 void TableReader::need(size_t n, const char* what) {
@@ -32,18 +34,21 @@ int64_t TableReader::readLong() {
 }
 
 std::string TableReader::readString() {
-  size_t n = static_cast<uint16_t>(readShort());
-  need(n, "string");
-  std::string s(m_b.data() + m_pos, n);
-  m_pos += n;
-  return s;
+  // XBuffer's own string: a negative length (0x8000 and up) is refused, a length of 32767 is
+  // reported, malformed UTF-8 reads as U+FFFD.
+  size_t at = m_pos;
+  XBuffer::ConstBytes rest(reinterpret_cast<const uint8_t*>(m_b.data()) + m_pos, remaining());
+  int read = 0;
+  try {
+    std::string s = XBuffer::ReadString(rest, read);
+    m_pos += static_cast<size_t>(read);
+    return s;
+  } catch (const XBufferOutOfIndexException&) {
+    throw TableError("truncated or negative-length string at byte " + std::to_string(at));
+  }
 }
 
-void TableReader::skipString() {
-  size_t n = static_cast<uint16_t>(readShort());
-  need(n, "string");
-  m_pos += n;
-}
+void TableReader::skipString() { readString(); }
 
 std::string TableReader::readBytes(int64_t n) {
   if (n < 0) throw TableError("negative length " + std::to_string(n) + " at byte " + std::to_string(m_pos));

@@ -1,7 +1,8 @@
 #pragma once
 // Bounds-checked big-endian reading and writing of the packaged tables and the expansion
-// header (int32, int16, int64, string = 16-bit byte length + UTF-8). A read past the end or a
-// count that cannot fit the remaining bytes throws TableError before anything is allocated.
+// header (int32, int16, int64, string = 16-bit byte length + UTF-8, read as XBuffer reads it).
+// A read past the end or a count that cannot fit the remaining bytes throws TableError before
+// anything is allocated.
 // Plain value types; callable from any thread.
 
 #include <cstdint>
