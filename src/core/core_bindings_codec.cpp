@@ -1,6 +1,7 @@
 // Bindings of the byte codec and the server clock.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -54,8 +55,9 @@ void bindXBuffer(script::Domain& domain) {
       .staticMethod("WriteDouble", &writeAt<double, &XBuffer::WriteDouble>, writeParams)
       .staticMethod("WriteByte", &writeAt<std::uint8_t, &XBuffer::WriteByte>, writeParams)
       .staticMethod("WriteBool", &writeAt<bool, &XBuffer::WriteBool>, writeParams)
-      .staticMethod("WriteString", [](std::string_view value, ByteArray& bytes, int position) {
-        XBuffer::WriteString(value, bytes.span(), position);
+      // nil is written as the empty string.
+      .staticMethod("WriteString", [](std::optional<std::string_view> value, ByteArray& bytes, int position) {
+        XBuffer::WriteString(value.value_or(std::string_view()), bytes.span(), position);
         return position;
       }, writeParams);
 }
