@@ -114,13 +114,16 @@ void ResManager::GCByTime(int gcNum) {
     candidates.push_back({&entry, now - asset.lastRefTime, false});
   }
   std::vector<AssetTable::Entry> picked;
-  for (auto t = gcTimeList.rbegin(); t != gcTimeList.rend() && static_cast<int>(picked.size()) <= gcNum; ++t) {
+  // The count is checked after each pick and after each threshold, never before the first: a
+  // count below zero still lets the longest threshold take one.
+  for (auto t = gcTimeList.rbegin(); t != gcTimeList.rend(); ++t) {
     for (Candidate& c : candidates) {
       if (c.picked || !(c.idle > *t)) continue;
       c.picked = true;
       picked.push_back(*c.entry);
       if (static_cast<int>(picked.size()) > gcNum) break;
     }
+    if (static_cast<int>(picked.size()) > gcNum) break;
   }
   for (const auto& [res, asset] : picked) {
     if (loadedAssetsMap.find(res) != asset.get()) continue;  // gone with an earlier cascade

@@ -133,6 +133,7 @@ TEST_F(ResGCTest, GCByTimePicksIdleLogicBundlesByThresholds) {
       {"dependency-only bundles stay", {{5, false, 700}, {3, true, 700}}, 20, 3},
       {"fewer than the count", {{10, true, 700}}, 20, 10},
       {"gcNum 0 still takes one", {{4, true, 700}}, 0, 1},
+      {"a negative gcNum takes one too", {{4, true, 700}}, -3, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
