@@ -177,8 +177,10 @@ void ResManager::_OnABLoaded(const std::string& resNameArg, const std::shared_pt
   std::shared_ptr<ABLoadingTask> task;
   if (auto it = loadingTaskMap.find(resName); it != loadingTaskMap.end()) task = it->second;
   auto asset = std::make_shared<GameAsset>();
-  // The task's list is the one its references were taken on (repeats and cycles left out).
-  asset->Init(resName, ab, task ? task->dependences : GetDependences(resName));
+  // The record lists the dependencies its task took references on (repeats and cycles left
+  // out). An arrival with no task is a late second load of a name whose task finished and which
+  // was unloaded since: nothing holds its dependencies for it, so its unload must give none back.
+  asset->Init(resName, ab, task ? task->dependences : std::vector<std::string>{});
   loadedAssetsMap.insert(resName, std::move(asset));
   if (!task) return;
   std::vector<ResCallback> callbacks = task->GetOutCallBack();

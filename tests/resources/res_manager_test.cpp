@@ -311,6 +311,27 @@ TEST_F(ResManagerTest, LateDependencyCallbacksOfAFinishedTaskTakeNoReference) {
   EXPECT_TRUE(cache().loadingTaskMap.count("c"));
 }
 
+TEST_F(ResManagerTest, LateSecondArrivalAfterAnUnloadTakesNoDependencyReferences) {
+  // d holds b; a's upgrade asks for a twice, and a's caller unloads a at the first arrival.
+  ManualSource source;
+  setDeps({{"a", {"b"}}, {"d", {"b"}}});
+  cache().Request("d", nullptr, ResPriority::Slow);
+  source.deliver("b");
+  source.deliver("d");
+  cache().Request("a", [&](const std::string& res) { cache().GCObj(res); }, ResPriority::Slow);
+  cache().Request("a", nullptr, ResPriority::Async);
+  ASSERT_EQ(source.count("a"), 2u);
+  EXPECT_EQ(refs("b"), 2);
+  source.deliver("a");
+  // The late arrival records a again, but took nothing on b: unloading it gives nothing back.
+  ASSERT_TRUE(loaded("a"));
+  EXPECT_EQ(refs("b"), 1);
+  cache().GCObj("a");
+  EXPECT_FALSE(loaded("a"));
+  EXPECT_EQ(refs("b"), 1);
+  EXPECT_TRUE(loaded("d"));
+}
+
 TEST_F(ResManagerTest, SyncCompletionInsideInitKeepsTheTaskAlive) {
   ManualSource source(true);
   setDeps({{"a", {"b", "c"}}});
