@@ -8,6 +8,7 @@
 
 #include "platform/engine/console_log.h"
 #include "platform/script/binding.h"
+#include "platform/script/delegate_manager.h"
 #include "platform/script/script_error.h"
 
 namespace harbor::script {
@@ -196,7 +197,7 @@ end
 
 }  // namespace
 
-Domain::Domain() {
+Domain::Domain() : m_delegates(std::make_unique<DelegateManager>()) {
   m_state = luaL_newstate();
   if (!m_state) throw std::runtime_error("Failed to create the interpreter: out of memory.");
   *static_cast<Domain**>(lua_getextraspace(m_state)) = this;

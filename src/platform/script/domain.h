@@ -21,6 +21,8 @@ struct lua_State;
 
 namespace harbor::script {
 
+class DelegateManager;
+
 struct CallResult {
   bool ok = false;
   Value result;  // the first result of the script method
@@ -68,6 +70,9 @@ class Domain {
   // Pushes the table `host` or `engine`.
   void pushNamespace(std::string_view root);
 
+  // The delegate signatures and converters registered for this domain (delegate_manager.h).
+  DelegateManager& delegateManager() { return *m_delegates; }
+
   void registerAdapter(const TypeInfo* base, AdapterFactory factory);
   // Pushes the proxy of `base` for the script object at `objectIndex` of L (the running thread);
   // false when no adapter is registered for `base`.
@@ -94,6 +99,7 @@ class Domain {
   lua_State* m_state = nullptr;
   std::shared_ptr<Anchor> m_anchor;
   std::unordered_map<const TypeInfo*, AdapterFactory> m_adapters;
+  std::unique_ptr<DelegateManager> m_delegates;
   std::vector<std::unique_ptr<Record>> m_records;
 };
 
