@@ -55,6 +55,11 @@ ResAssetCallback fromScript(ScriptAssetCallback cb) {
 
 int priorityOr(std::optional<int> priority) { return priority.value_or(static_cast<int>(ResPriority::Async)); }
 
+// A bundle or asset name from a script: nil reads as empty, which the cache reports and survives
+// instead of the call failing.
+using Name = std::optional<std::string>;
+std::string nameOf(const Name& name) { return name.value_or(std::string()); }
+
 void setIntegers(script::Domain& domain, const char* table, std::initializer_list<std::pair<const char*, int>> values) {
   lua_State* L = domain.state();
   domain.pushNamespace(table[0] == 'e' ? "engine" : "host");
@@ -89,42 +94,44 @@ void bindResManager(script::Domain& domain) {
       .method("SetGCPolicy", [](ResManager& m, std::function<void()> policy) { m.SetGCPolicy(std::move(policy)); },
               {"policyFunc"})
       .method("Request",
-              [](ResManager& m, std::string res, std::function<void(std::string)> func, std::optional<int> priority,
+              [](ResManager& m, Name res, std::function<void(std::string)> func, std::optional<int> priority,
                  std::optional<bool> isLogicReq) {
                 ResCallback cb;
                 if (func) cb = [func = std::move(func)](const std::string& name) { func(name); };
-                m.Request(res, std::move(cb), priorityOr(priority), isLogicReq.value_or(true));
+                m.Request(nameOf(res), std::move(cb), priorityOr(priority), isLogicReq.value_or(true));
               },
               {"resName", "func", "priority", "isLogicReq"})
       .method("UnitePriority", [](ResManager& m, bool unite, int priority) { m.UnitePriority(unite, priority); },
               {"unite", "priority"})
-      .method("IsResLoaded", &ResManager::IsResLoaded, {"resName"})
+      .method("IsResLoaded", [](ResManager& m, Name res) { return m.IsResLoaded(nameOf(res)); }, {"resName"})
       .method("GetLoadedObj",
-              [](ResManager& m, std::string res, std::optional<std::string> dep, std::optional<int> type) {
-                return m.GetLoadedObj(res, dep.value_or(""), assetType(type));
+              [](ResManager& m, Name res, std::optional<std::string> dep, std::optional<int> type) {
+                return m.GetLoadedObj(nameOf(res), dep.value_or(""), assetType(type));
               },
               {"resName", "depName", "type"})
       .method("GetLoadedObjSync",
-              [](ResManager& m, std::string res, std::optional<std::string> dep, std::optional<int> type,
+              [](ResManager& m, Name res, std::optional<std::string> dep, std::optional<int> type,
                  ScriptAssetCallback callback, std::optional<int> priority) {
-                m.GetLoadedObjSync(res, dep.value_or(""), assetType(type), fromScript(std::move(callback)),
+                m.GetLoadedObjSync(nameOf(res), dep.value_or(""), assetType(type), fromScript(std::move(callback)),
                                    priorityOr(priority));
               },
               {"resName", "depName", "type", "callback", "priority"})
       .method("LoadObjSync",
-              [](ResManager& m, std::string res, std::optional<std::string> dep, std::optional<int> type) {
-                return m.LoadObjSync(res, dep.value_or(""), assetType(type));
+              [](ResManager& m, Name res, std::optional<std::string> dep, std::optional<int> type) {
+                return m.LoadObjSync(nameOf(res), dep.value_or(""), assetType(type));
               },
               {"resName", "depName", "type"})
-      .method("ReturnObj", &ResManager::ReturnObj, {"resName"})
+      .method("ReturnObj", [](ResManager& m, Name res) { m.ReturnObj(nameOf(res)); }, {"resName"})
       .method("SetMaxCacheNum", &ResManager::SetMaxCacheNum, {"num"})
-      .method("HasCache", &ResManager::HasCache, {"resName"})
+      .method("HasCache", [](ResManager& m, Name res) { return m.HasCache(nameOf(res)); }, {"resName"})
       .method("RecycleObj", [](ResManager& m, engine::Ref<engine::SceneObject> go) { m.RecycleObj(go); }, {"go"})
       .method("ClearCache", &ResManager::ClearCache, {"leftMax"})
-      .method("AddConstRes", &ResManager::AddConstRes, {"resName"})
-      .method("RemoveConstRes", &ResManager::RemoveConstRes, {"resName"})
-      .method("GCObj", &ResManager::GCObj, {"resName"})
-      .method("GCByName", &ResManager::GCByName, {"name", "mustEqual", "gcDep"})
+      .method("AddConstRes", [](ResManager& m, Name res) { m.AddConstRes(nameOf(res)); }, {"resName"})
+      .method("RemoveConstRes", [](ResManager& m, Name res) { m.RemoveConstRes(nameOf(res)); }, {"resName"})
+      .method("GCObj", [](ResManager& m, Name res) { m.GCObj(nameOf(res)); }, {"resName"})
+      .method("GCByName",
+              [](ResManager& m, Name name, bool mustEqual, bool gcDep) { m.GCByName(nameOf(name), mustEqual, gcDep); },
+              {"name", "mustEqual", "gcDep"})
       .method("StepGC", &ResManager::StepGC, {"gcNum"})
       .method("GC", &ResManager::GC, {"depGC"})
       .method("GCByTime", &ResManager::GCByTime, {"gcNum"})

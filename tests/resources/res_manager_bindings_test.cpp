@@ -77,6 +77,24 @@ TEST_F(ResManagerBindingsTest, ScriptCallbacksForAssetsAndPoliciesAndTheirErrors
   EXPECT_FALSE(run("host.ResManager.Singleton:Request(5)"));
 }
 
+TEST_F(ResManagerBindingsTest, NilNamesAreReportedAsEmptyAndTheScriptGoesOn) {
+  ASSERT_TRUE(run(R"(
+    local rm = host.ResManager.Singleton
+    rm:ReturnObj(nil)
+    rm:GCObj(nil)
+    rm:AddConstRes(nil)
+    assert(rm:LoadObjSync(nil) == nil)
+    assert(not rm:IsResLoaded(nil) and not rm:HasCache(nil))
+    rm:Request(nil, function(name) requested = name end)
+    assert(requested == "")
+  )"));
+  for (const char* text : {"ResManager.ReturnObj 资源名字为空", "ResManager.GCObj 资源名字为空",
+                           "ResManager.AddConstRes 资源名字为空", "ResManager.LoadObjSync 资源名字为空",
+                           "ResManager.Request 资源名字为空"}) {
+    EXPECT_TRUE(log.contains(text)) << text;
+  }
+}
+
 TEST_F(ResManagerBindingsTest, PriorityNamesAndComponentFields) {
   EXPECT_TRUE(run(R"(
     local P = host.ResPriority
