@@ -1,5 +1,6 @@
 // Bindings of the logging facade, the delegate logger and the level-masked logger.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,10 @@ void bindCoreLogging(script::Domain& domain) {
                       Debuger::OnSystemLog(message, stackTrace, checkLogType(type));
                     },
                     {"message", "stackTrace", "type"})
-      .staticMethod("SetTrigger", &Debuger::SetTrigger, {"trigger"})
+      // nil keeps the sequence, as an empty array does.
+      .staticMethod("SetTrigger",
+                    [](std::optional<std::vector<std::string>> trigger) { Debuger::SetTrigger(trigger.value_or({})); },
+                    {"trigger"})
       .staticMethod("AddTrigger", &Debuger::AddTrigger, {"gesture", "callback"})
       .staticMethod("IsWorking", &Debuger::IsWorking);
 

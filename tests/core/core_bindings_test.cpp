@@ -6,6 +6,7 @@
 
 #include "core/coroutine_manager.h"
 #include "core/debuger.h"
+#include "core/debuger_console.h"
 #include "core/delegate_logger.h"
 #include "core/game_event_dispatcher.h"
 #include "core/logger.h"
@@ -211,6 +212,9 @@ TEST_F(CoreBindingsTest, TimeAndLogging) {
   )"), "");
   ASSERT_FALSE(Debuger::toLogQueue.empty());
   EXPECT_EQ(Debuger::toLogQueue.back().first, "1,Null,True,x,2.5");
+  EXPECT_EQ(run("host.Debuger.SetTrigger({ '1', '3' }) host.Debuger.SetTrigger(nil) host.Debuger.SetTrigger({})"), "");
+  ASSERT_TRUE(Debuger::instance);
+  EXPECT_EQ(Debuger::instance->triggerArr, (std::vector<std::string>{"1", "3"}));
   Debuger::reset();
 }
 
