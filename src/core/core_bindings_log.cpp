@@ -69,7 +69,9 @@ void bindCoreLogging(script::Domain& domain) {
                     {"message", "stackTrace", "type"})
       // nil keeps the sequence, as an empty array does.
       .staticMethod("SetTrigger",
-                    [](std::optional<std::vector<std::string>> trigger) { Debuger::SetTrigger(trigger.value_or(std::vector<std::string>())); },
+                    [](std::optional<std::vector<std::string>> trigger) {
+                      Debuger::SetTrigger(trigger.value_or(std::vector<std::string>()));
+                    },
                     {"trigger"})
       .staticMethod("AddTrigger", &Debuger::AddTrigger, {"gesture", "callback"})
       .staticMethod("IsWorking", &Debuger::IsWorking);

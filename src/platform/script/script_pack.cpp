@@ -53,9 +53,14 @@ std::string buildScriptPack(const std::map<std::string, std::string>& modules) {
     if (!validModuleName(name)) throw std::invalid_argument("module name '" + name + "' is not valid");
     if (!source.empty() && source.front() == LUA_SIGNATURE[0])
       throw std::invalid_argument("module '" + name + "' is a binary chunk");
-    // The shortest long bracket that the source does not close.
+    // The shortest long bracket that nothing but its own closing closes: neither inside the
+    // source nor where the source's last bytes run into it ("t[1]" then "]]").
     std::string level;
-    while (source.find("]" + level + "]") != std::string::npos) level += '=';
+    auto closesEarly = [&] {
+      const std::string close = "]" + level + "]";
+      return (source + close).find(close) != source.size();
+    };
+    while (closesEarly()) level += '=';
     // A newline right after the opening bracket is dropped by Lua, so the source starts on the next line.
     out += "[\"" + name + "\"] = [" + level + "[\n" + source + "]" + level + "],\n";
   }

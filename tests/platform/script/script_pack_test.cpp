@@ -31,6 +31,8 @@ TEST(ScriptPack, SourcesSurviveByteForByteAndRequireStaysInsideThePack) {
   const std::string tricky = "return { text = [==[a]]b]=]c]==], line = debug_line }\n";
   std::map<std::string, std::string> modules{
       {"util.strings", tricky},
+      {"util.tail", "tail = {} tail[1] = 'ends in a bracket' local t = tail[1]"},
+      {"util.tail2", "tail2 = { [[x]] } --]="},
       {"main", "local s = require('util.strings') result = s.text local M = class('Main') "
                "function M.Where() return debug_where end"},
   };
@@ -39,7 +41,11 @@ TEST(ScriptPack, SourcesSurviveByteForByteAndRequireStaysInsideThePack) {
   lua_State* L = domain.state();
   lua_getglobal(L, "result");
   EXPECT_STREQ(lua_tostring(L, -1), "a]]b]=]c");
-  lua_pop(L, 1);
+  lua_getglobal(L, "tail");
+  EXPECT_TRUE(lua_istable(L, -1));
+  lua_getglobal(L, "tail2");
+  EXPECT_TRUE(lua_istable(L, -1));
+  lua_pop(L, 3);
   EXPECT_TRUE(domain.hasType("Main"));
 }
 
