@@ -265,7 +265,7 @@ LoadedObj ResManager::GetLoadedObj(const std::string& resName, const std::string
     // The destroyed copy's reference goes back with the rest of the pool's.
     if (GameAsset* asset = loadedAssetsMap.find(resName)) asset->RemoveRef();
     dropPool(resName);
-    Debuger::Wrn("缓存中的go已经被销毁: " + resName);
+    Debuger::Err("缓存中的go已经被销毁: " + resName);
   }
   const std::string& name = depName.empty() ? resName : depName;
   std::shared_ptr<GameAsset> asset = loadedAssetsMap.get(resName);

@@ -430,7 +430,7 @@ TEST_F(ResManagerTest, DestroyedParkedCopyDropsThePoolAndGivesBackItsReferences)
   ASSERT_TRUE(fresh);
   EXPECT_NE(fresh.get(), a.get());
   EXPECT_FALSE(a);  // the rest of the pool went with it
-  EXPECT_TRUE(log.contains("缓存中的go已经被销毁: hero"));
+  EXPECT_EQ(log.texts(LogType::Error), std::vector<std::string>{"缓存中的go已经被销毁: hero"});
   EXPECT_FALSE(cache().HasCache("hero"));
   EXPECT_EQ(refs("hero"), 1);  // only the fresh copy's
 }
