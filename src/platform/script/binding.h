@@ -3,7 +3,7 @@
 // fields to scripts, under `host.<Name>` (or `engine.<Name>`). Arguments are checked against the
 // C++ parameter types; a mismatch raises a Lua error naming the parameter. A C++ exception thrown
 // by bound code becomes a Lua error. Binding the same name twice makes an overload set, tried in
-// binding order. Main thread only.
+// binding order; redirect() puts a raw handler in place of a method. Main thread only.
 //
 //   script::bindClass<XBuffer>(domain, "XBuffer")
 //       .staticMethod("ReadInt", &XBuffer::ReadInt, {"bytes", "offset"});
@@ -289,6 +289,19 @@ class ClassBinder {
   ClassBinder& staticProperty(std::string_view name, G getter, S setter) {
     add(4, name, std::move(getter), {});
     return add(5, name, std::move(setter), {"value"});
+  }
+
+  // A method redirection: a script's call of the method `name` (on an object of T or of a type
+  // derived from it) reaches `handler` in place of any binding of that name. The handler gets
+  // the call's arguments as they stand, the receiver first, and gives how many results it pushed.
+  ClassBinder& redirect(std::string_view name, lua_CFunction handler) {
+    lua_State* L = m_domain.state();
+    binding_detail::pushTypeTable(L, m_info, 1);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushcfunction(L, handler);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return *this;
   }
 
   // "__add", "__eq", "__lt", "__le", "__tostring", "__unm", ...: operands in Lua's order.

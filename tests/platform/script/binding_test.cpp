@@ -146,6 +146,22 @@ TEST_F(BindingTest, DerivedTypesReachBaseMembers) {
   )"), "");
 }
 
+TEST_F(BindingTest, RedirectedMethodsReachTheirHandlerWithTheCallAsItStands) {
+  bindClass<Counter>(domain, "Counter").redirect("add", [](lua_State* L) {
+    lua_pushstring(L, "redirected");
+    lua_pushinteger(L, lua_gettop(L) - 1);  // the receiver and the arguments
+    return 2;
+  });
+  EXPECT_EQ(run(R"(
+    local c = host.Counter.new(1)
+    local what, n = c:add(1, 'two')
+    assert(what == 'redirected' and n == 3 and c:get() == 1)
+    what, n = host.Special.new():add()
+    assert(what == 'redirected' and n == 1)
+    assert(host.Counter.add == c.add)
+  )"), "");
+}
+
 TEST_F(BindingTest, ReferencesToHostObjectsShareTheObject) {
   EXPECT_EQ(run("local c = host.Counter.shared() c:add(1) assert(host.Counter.shared() == c)"), "");
   EXPECT_EQ(shared.value, 6);
