@@ -140,6 +140,25 @@ TEST_F(CoreBindingsTest, ScriptRoutineErrorIsLoggedAndTheSchedulerGoesOn) {
   EXPECT_EQ(global("later"), "true");
 }
 
+TEST_F(CoreBindingsTest, ARoutineHandedItsOwnRunningCoroutineGoesOn) {
+  engine::LogCapture log;
+  EXPECT_TRUE(domain.run(R"(
+    local cm = host.CoroutineManager.Singleton
+    steps = 0
+    cm:startCoroutine(function()
+      local a, b, c = 'a', 'b', 'c'
+      cm:startCoroutine(coroutine.running())
+      steps = steps + 1
+      coroutine.yield()
+      steps = steps + 1
+      assert(a .. b .. c == 'abc')
+    end)
+  )"));
+  world.steps(3);
+  EXPECT_EQ(global("steps"), "2");
+  EXPECT_TRUE(log.contains("already running"));
+}
+
 TEST_F(CoreBindingsTest, SchedulerReadsAsGoneOnceDestroyed) {
   EXPECT_EQ(run("cm = host.CoroutineManager.Singleton assert(not host.IsNull(cm))"), "");
   engine::destroyImmediate(manager);

@@ -54,6 +54,11 @@ bool ScriptRoutine::step() {
     m_ended = true;
     return false;
   }
+  lua_Debug frame;
+  if (status == LUA_OK && lua_getstack(m_coroutine, 0, &frame)) {  // running now, or resuming another
+    m_ended = true;
+    throw ScriptError("Failed to resume a script routine: its coroutine is already running.");
+  }
   if (status == LUA_OK && lua_gettop(m_coroutine) == 0) {  // finished earlier (resumed from elsewhere)
     m_ended = true;
     return false;
