@@ -56,9 +56,10 @@ std::string buildScriptPack(const std::map<std::string, std::string>& modules) {
     // The shortest long bracket that nothing but its own closing closes: neither inside the
     // source nor where the source's last bytes run into it ("t[1]" then "]]").
     std::string level;
+    const std::string& text = source;  // lambdas may not capture structured bindings before clang 16
     auto closesEarly = [&] {
       const std::string close = "]" + level + "]";
-      return (source + close).find(close) != source.size();
+      return (text + close).find(close) != text.size();
     };
     while (closesEarly()) level += '=';
     // A newline right after the opening bracket is dropped by Lua, so the source starts on the next line.
