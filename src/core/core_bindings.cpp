@@ -32,15 +32,7 @@ std::unordered_map<std::type_index, void (*)(lua_State*, const std::any&)>& anyP
 }
 
 // The coroutine (or function run as one) a script hands to the scheduler.
-std::shared_ptr<engine::RoutineBody> routineOf(const LuaRef& body) {
-  lua_State* L = body.state();
-  body.push(L);
-  struct Pop {
-    lua_State* L;
-    ~Pop() { lua_pop(L, 1); }
-  } pop{L};
-  return script::ScriptRoutine::from(L, -1);
-}
+std::shared_ptr<engine::RoutineBody> routineOf(const LuaRef& body) { return script::ScriptRoutine::from(body); }
 
 void bindScheduler(script::Domain& domain) {
   script::bindClass<CoroutineManager>(domain, "CoroutineManager")

@@ -27,6 +27,16 @@ std::shared_ptr<ScriptRoutine> ScriptRoutine::from(lua_State* L, int index) {
   return std::shared_ptr<ScriptRoutine>(new ScriptRoutine(std::move(pin), coroutine));
 }
 
+std::shared_ptr<ScriptRoutine> ScriptRoutine::from(const LuaRef& body) {
+  lua_State* L = body.state();
+  body.push(L);
+  struct Pop {
+    lua_State* L;
+    ~Pop() { lua_pop(L, 1); }
+  } pop{L};
+  return from(L, -1);
+}
+
 engine::Wait ScriptRoutine::waitFor(lua_State* L, int index) {
   switch (lua_type(L, index)) {
     case LUA_TNONE:
@@ -100,13 +110,7 @@ void bindWaits(Domain& domain) {
       .staticMethod(
           "routine",
           [](LuaRef body) {
-            lua_State* L = body.state();
-            body.push(L);
-            struct Pop {
-              lua_State* L;
-              ~Pop() { lua_pop(L, 1); }
-            } pop{L};
-            return engine::wait::routine(std::static_pointer_cast<engine::RoutineBody>(ScriptRoutine::from(L, -1)));
+            return engine::wait::routine(std::static_pointer_cast<engine::RoutineBody>(ScriptRoutine::from(body)));
           },
           {"body"});
 }

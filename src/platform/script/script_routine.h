@@ -22,6 +22,8 @@ class ScriptRoutine final : public engine::RoutineBody {
   // From the coroutine or function at `index` (a function runs as a new coroutine).
   // Throws TypeMismatch for anything else.
   static std::shared_ptr<ScriptRoutine> from(lua_State* L, int index);
+  // The same for a coroutine or function a binding received.
+  static std::shared_ptr<ScriptRoutine> from(const LuaRef& body);
 
   bool step() override;
   const engine::Wait& current() const override { return m_current; }
