@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/debuger.h"
+#include "core/handler_registry.h"
 #include "core/thread_loop_handler.h"
 
 namespace harbor {
@@ -60,28 +61,8 @@ void runJob(const ThreadHandler::Handler& job) {
   }
 }
 
-std::mutex& listLock() {
-  static std::mutex m;
-  return m;
-}
-
 // m_threadList: every handler constructed or restarted and not yet stopped together or destroyed.
-std::vector<std::shared_ptr<ThreadHandler::Core>>& threadList() {
-  static std::vector<std::shared_ptr<ThreadHandler::Core>> list;
-  return list;
-}
-
-void enlist(const std::shared_ptr<ThreadHandler::Core>& core) {
-  std::lock_guard lock(listLock());
-  auto& list = threadList();
-  if (std::find(list.begin(), list.end(), core) == list.end()) list.push_back(core);
-}
-
-void delist(const ThreadHandler::Core* core) {
-  std::lock_guard lock(listLock());
-  auto& list = threadList();
-  std::erase_if(list, [core](const auto& c) { return c.get() == core; });
-}
+using ThreadList = HandlerRegistry<ThreadHandler::Core>;
 
 }  // namespace
 
@@ -153,7 +134,7 @@ void ThreadHandler::Core::runLeftovers() {
   m_drainerId.store(std::thread::id());
 }
 
-ThreadHandler::ThreadHandler(int sleepSpace) : m_core(std::make_shared<Core>(sleepSpace)) { enlist(m_core); }
+ThreadHandler::ThreadHandler(int sleepSpace) : m_core(std::make_shared<Core>(sleepSpace)) { ThreadList::add(m_core); }
 
 ThreadHandler::~ThreadHandler() {
   Stop();
@@ -165,7 +146,7 @@ ThreadHandler::~ThreadHandler() {
       else m_core->m_thread.join();
     }
   }
-  delist(m_core.get());
+  ThreadList::remove(m_core.get());
 }
 
 void ThreadHandler::Start(std::int64_t freeAutoStopTimeout) {
@@ -177,7 +158,7 @@ void ThreadHandler::Start(std::int64_t freeAutoStopTimeout) {
   // A worker that stopped itself has left its loop; collect it before starting anew.
   if (c.m_thread.joinable()) c.m_thread.join();
   c.m_running.store(true);
-  enlist(m_core);
+  ThreadList::add(m_core);
   c.m_thread = std::thread([core = m_core] {
     core->run();
     // Stopped from one of its own jobs: no other thread will run what is left.
@@ -208,12 +189,7 @@ int ThreadHandler::sleepTime() const { return m_core->sleepTime; }
 std::int64_t ThreadHandler::freeAutoStopTimeout() const { return m_core->m_freeAutoStopTimeout.load(); }
 
 void ThreadHandler::StopAll() {
-  std::vector<std::shared_ptr<Core>> list;
-  {
-    std::lock_guard lock(listLock());
-    list.swap(threadList());
-  }
-  for (auto& core : list) core->stop();
+  for (auto& core : ThreadList::takeAll()) core->stop();
   ThreadLoopHandler::StopAll();
 }
 

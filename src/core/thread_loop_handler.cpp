@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/debuger.h"
+#include "core/handler_registry.h"
 
 namespace harbor {
 
@@ -36,21 +37,7 @@ struct ThreadLoopHandler::Core {
 
 namespace {
 
-std::mutex& listLock() {
-  static std::mutex m;
-  return m;
-}
-
-std::vector<std::shared_ptr<ThreadLoopHandler::Core>>& threadList() {
-  static std::vector<std::shared_ptr<ThreadLoopHandler::Core>> list;
-  return list;
-}
-
-void enlist(const std::shared_ptr<ThreadLoopHandler::Core>& core) {
-  std::lock_guard lock(listLock());
-  auto& list = threadList();
-  if (std::find(list.begin(), list.end(), core) == list.end()) list.push_back(core);
-}
+using LoopList = HandlerRegistry<ThreadLoopHandler::Core>;
 
 }  // namespace
 
@@ -93,7 +80,7 @@ void ThreadLoopHandler::Core::stop() {
 
 ThreadLoopHandler::ThreadLoopHandler(Action action, int sleepSpace)
     : m_core(std::make_shared<Core>(std::move(action), sleepSpace)) {
-  enlist(m_core);
+  LoopList::add(m_core);
 }
 
 ThreadLoopHandler::~ThreadLoopHandler() {
@@ -105,8 +92,7 @@ ThreadLoopHandler::~ThreadLoopHandler() {
       else m_core->m_thread.join();
     }
   }
-  std::lock_guard lock(listLock());
-  std::erase_if(threadList(), [this](const auto& c) { return c == m_core; });
+  LoopList::remove(m_core.get());
 }
 
 void ThreadLoopHandler::Start() {
@@ -116,7 +102,7 @@ void ThreadLoopHandler::Start() {
   if (c.m_running.load()) return;
   if (c.m_thread.joinable()) c.m_thread.join();  // a loop that stopped itself
   c.m_running.store(true);
-  enlist(m_core);
+  LoopList::add(m_core);
   c.m_thread = std::thread([core = m_core] {
     core->run();
     core->m_loopId.store(std::thread::id());
@@ -136,12 +122,7 @@ bool ThreadLoopHandler::IsRunning() const { return m_core->m_running.load(); }
 int ThreadLoopHandler::sleepTime() const { return m_core->sleepTime; }
 
 void ThreadLoopHandler::StopAll() {
-  std::vector<std::shared_ptr<Core>> list;
-  {
-    std::lock_guard lock(listLock());
-    list.swap(threadList());
-  }
-  for (auto& core : list) core->stop();
+  for (auto& core : LoopList::takeAll()) core->stop();
 }
 
 }  // namespace harbor
