@@ -2,13 +2,13 @@
 // list, the review configuration, password packs and the expansion file.
 //
 //   content_tool bundle <out> <bundle-name> [text:<asset>=<file>] [template:<file.json>]...
-//   content_tool deps <out> <spec.json>          {"bundle": ["dep", ...], ...}
-//   content_tool languages <out> <spec.json>     {"bundles": [...], "languages": [...]} (no
+//   content_tool deps <out> <input.json>          {"bundle": ["dep", ...], ...}
+//   content_tool languages <out> <input.json>     {"bundles": [...], "languages": [...]} (no
 //                                                "languages" key: the ".lgbytes" form)
-//   content_tool namemap <out> <spec.json>       {"name as loaded": "name in package", ...}
+//   content_tool namemap <out> <input.json>       {"name as loaded": "name in package", ...}
 //   content_tool container <out-container> <out-list> <container-file> <review-config-name>
 //                          <key>=<bundle-file>...
-//   content_tool review <out> <spec.json>        {"container": "...", "dll": "<file>",
+//   content_tool review <out> <input.json>        {"container": "...", "dll": "<file>",
 //                                                "deps": {...}, "beans": {"name": "<file>"},
 //                                                "offsets": {"key": 0}}
 //   content_tool pack <out> <entry-file> [password]   (password default: the built-in one)
@@ -95,13 +95,13 @@ int run(const std::vector<std::string>& a) {
   } else if (cmd == "deps" && a.size() == 3) {
     writeFile(out, content::DependencyTable(depRecords(readJson(a[2]))));
   } else if (cmd == "languages" && a.size() == 3) {
-    JsonNode spec = readJson(a[2]);
-    writeFile(out, content::LanguageTable(texts(spec.get("bundles")), texts(spec.get("languages")),
-                                          spec.contains("languages")));
+    JsonNode desc = readJson(a[2]);
+    writeFile(out, content::LanguageTable(texts(desc.get("bundles")), texts(desc.get("languages")),
+                                          desc.contains("languages")));
   } else if (cmd == "namemap" && a.size() == 3) {
-    JsonNode spec = readJson(a[2]);
+    JsonNode desc = readJson(a[2]);
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (size_t i = 0; i < spec.size(); ++i) pairs.emplace_back(spec.keys()[i], spec.children()[i].asString());
+    for (size_t i = 0; i < desc.size(); ++i) pairs.emplace_back(desc.keys()[i], desc.children()[i].asString());
     writeFile(out, content::NameMap(pairs));
   } else if (cmd == "container" && a.size() >= 5) {
     std::vector<std::pair<std::string, std::string>> bundles;
@@ -118,16 +118,16 @@ int run(const std::vector<std::string>& a) {
     writeFile(out, c.bytes);
     writeFile(a[2], content::BuildInList(a[3], a[4], {}, listed, offsets));
   } else if (cmd == "review" && a.size() == 3) {
-    JsonNode spec = readJson(a[2]);
+    JsonNode desc = readJson(a[2]);
     std::optional<std::string> dll;
-    if (spec.contains("dll")) dll = readFile(spec.get("dll").asString());
+    if (desc.contains("dll")) dll = readFile(desc.get("dll").asString());
     std::vector<std::pair<std::string, std::string>> beans;
-    const JsonNode& b = spec.get("beans");
+    const JsonNode& b = desc.get("beans");
     for (size_t i = 0; i < b.size(); ++i) beans.emplace_back(b.keys()[i], readFile(b.children()[i].asString()));
     std::vector<std::pair<std::string, int32_t>> offsets;
-    const JsonNode& o = spec.get("offsets");
+    const JsonNode& o = desc.get("offsets");
     for (size_t i = 0; i < o.size(); ++i) offsets.emplace_back(o.keys()[i], o.children()[i].asInt());
-    writeFile(out, content::ReviewConfig(spec.get("container").asString(), dll, depRecords(spec.get("deps")), beans, offsets));
+    writeFile(out, content::ReviewConfig(desc.get("container").asString(), dll, depRecords(desc.get("deps")), beans, offsets));
   } else if (cmd == "pack" && (a.size() == 3 || a.size() == 4)) {
     std::string password = a.size() == 4 ? a[3] : harbor::PathUtil::ByteCode;
     writeFile(out, content::PasswordPack(std::filesystem::path(a[2]).filename().string(), readFile(a[2]), password));
