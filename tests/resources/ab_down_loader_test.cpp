@@ -180,14 +180,15 @@ TEST_F(ABDownLoaderTest, WriteFailureReportsTheBundleFromMemoryAndTipsWhenNothin
   dir.write("data/ab/fr", "not a folder");
   server.serve("/res/en/ui.9", emptyBundle("en_ui"));
   server.serve("/res/fr/ui.9", emptyBundle("fr_ui"));
-  server.serve("/res/slow.9", "slow and steady");  // still pending when "fr/ui" fails
-  server.trickle("/res/slow.9", 1, 100ms);
+  server.serve("/res/slow.9", "slow and steady");  // held back until "fr/ui" has failed
+  server.gate("/res/slow.9");
   loader->SetDownloadEnable(true);
   loader->Load("slow", "", ok(), failed(), 1, false);
   loader->Load("ui", "fr", ok(), failed(), 1, false);
   ASSERT_TRUE(world.runUntil([&] { return !events.empty(); }, 0.05f));
   EXPECT_EQ(events, (std::vector<std::string>{"fail:fr|ui|fr_ui"}));
   EXPECT_TRUE(tips.empty());  // "slow" is still pending
+  server.release("/res/slow.9", 15);
   ASSERT_TRUE(settle());
   EXPECT_TRUE(tips.empty());
 

@@ -52,7 +52,7 @@ class WWWLoaderTest : public ::testing::Test {
   // time-out that real-time delays could reach.
   std::unique_ptr<WWWLoader> makeLoader() {
     auto loader = std::make_unique<WWWLoader>(dir.path() / "98");
-    loader->TimeOut = 1000;
+    loader->TimeOut = 1e9f;
     return loader;
   }
   bool finish(const Result& r) {
@@ -110,14 +110,13 @@ TEST_F(WWWLoaderTest, PriorityRequestJumpsTheQueue) {
 }
 
 TEST_F(WWWLoaderTest, RunnersGrowWithTheQueueUpToMaxCorNum) {
-  loader->TimeOut = 1000;
   // A new runner starts only while the queue is longer than the runners alive, and each runner
   // takes its first path at once: 45 requests make 20 runners, 25 make 13.
   std::vector<Result> results(45);
   for (int i = 0; i < 45; ++i) {
     std::string p = "/s" + std::to_string(i);
     server.serve(p, std::string(100, 'x'));
-    server.stall(p, 10, 10s);
+    server.gate(p);
     loader->Download(server.url(p), into(results[i]));
     if (i == 24) {
       EXPECT_EQ(loader->nowCorNum(), 13);
@@ -133,7 +132,7 @@ TEST_F(WWWLoaderTest, RunnersGrowWithTheQueueUpToMaxCorNum) {
 TEST_F(WWWLoaderTest, StallLongerThanTimeOutFails) {
   loader->TimeOut = 5;
   server.serve("/stall", std::string(1000, 's'));
-  server.stall("/stall", 100, 20s);
+  server.gate("/stall");
   Result r;
   std::vector<float> progress;
   loader->Download(server.url("/stall"), into(r),
@@ -141,9 +140,10 @@ TEST_F(WWWLoaderTest, StallLongerThanTimeOutFails) {
                      progress.push_back(p);
                      EXPECT_EQ(zero, 0u);
                    });
-  // Slowly until the first bytes arrive, then fast through the stall.
-  ASSERT_TRUE(world.runUntil([&] { return !progress.empty() && progress.back() > 0; }, 0.01f, 5ms));
-  ASSERT_TRUE(world.runUntil([&] { return r.calls > 0; }, 0.1f, 2ms));
+  // The first tenth goes out while virtual time stands still; then nothing more comes.
+  server.release("/stall", 100);
+  ASSERT_TRUE(world.holdUntil([&] { return server.sent("/stall") == 100; }));
+  ASSERT_TRUE(world.runUntil([&] { return r.calls > 0; }, 0.1f, 0ms));
   EXPECT_FALSE(r.success);
   EXPECT_FALSE(r.hadBytes);
   EXPECT_GT(world.time(), 5.0);
@@ -160,11 +160,17 @@ TEST_F(WWWLoaderTest, SlowButSteadyProgressDoesNotTimeOut) {
   loader->TimeOut = 0.5f;
   std::string body(800, 'p');
   server.serve("/slow", body);
-  server.trickle("/slow", 100, 150ms);
+  server.gate("/slow");
   Result r;
   loader->Download(server.url("/slow"), into(r));
-  // Virtual time follows real time here, so the trickle is as slow as it looks to the loader.
-  ASSERT_TRUE(world.runUntil([&] { return r.calls > 0; }, 0.02f, 20ms));
+  // Each piece is on the wire before 0.2 s of virtual time pass, so the loader sees progress
+  // well inside its time-out, 1.6 s in all.
+  for (std::size_t sent = 100; sent <= body.size(); sent += 100) {
+    server.release("/slow", 100);
+    ASSERT_TRUE(world.holdUntil([&] { return server.sent("/slow") == sent; }));
+    if (sent < body.size()) world.runFor(0.2f, 0.1f, 0ms);
+  }
+  ASSERT_TRUE(world.runUntil([&] { return r.calls > 0; }, 0.1f, 0ms));
   EXPECT_TRUE(r.success);
   EXPECT_EQ(r.bytes, body);
   EXPECT_GT(world.time(), 1.0);

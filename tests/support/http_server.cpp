@@ -97,12 +97,25 @@ HttpServer::HttpServer(Tls tls, bool keepAlive, std::chrono::seconds lifetime) :
       return;
     }
     auto body = std::make_shared<const std::string>(r.bytes);
+    r.sent = 0;
     Route plan = r;
+    std::string path = req.path;
     lock.unlock();
 
     res.set_content_provider(
         body->size(), "application/octet-stream",
-        [this, body, plan](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        [this, body, plan, path](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          if (plan.gated) {
+            std::unique_lock gateLock(m_mutex);
+            m_wake.wait(gateLock, [&] { return m_stopping || m_routes[path].allowed > offset; });
+            if (m_stopping) return false;
+            std::size_t n = std::min(m_routes[path].allowed - offset, length);
+            gateLock.unlock();
+            if (!sink.write(body->data() + offset, n)) return false;
+            gateLock.lock();
+            m_routes[path].sent = offset + n;
+            return true;
+          }
           if (plan.stalls) {
             if (offset < plan.stallAfter) {
               std::size_t n = std::min(plan.stallAfter - offset, length);
@@ -178,6 +191,25 @@ void HttpServer::trickle(const std::string& path, std::size_t chunk, std::chrono
   Route& r = route(path);
   r.chunk = chunk;
   r.interval = interval;
+}
+
+void HttpServer::gate(const std::string& path) {
+  std::lock_guard lock(m_mutex);
+  route(path).gated = true;
+}
+
+void HttpServer::release(const std::string& path, std::size_t bytes) {
+  {
+    std::lock_guard lock(m_mutex);
+    route(path).allowed += bytes;
+  }
+  m_wake.notify_all();
+}
+
+std::size_t HttpServer::sent(const std::string& path) const {
+  std::lock_guard lock(m_mutex);
+  auto it = m_routes.find(path);
+  return it == m_routes.end() ? 0 : it->second.sent;
 }
 
 void HttpServer::redirect(const std::string& path, std::string location) {

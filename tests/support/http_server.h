@@ -48,6 +48,13 @@ class HttpServer {
   void stall(const std::string& path, std::size_t sentBytes, std::chrono::milliseconds hold);
   // Sends the body in pieces of `chunk` bytes, one every `interval`.
   void trickle(const std::string& path, std::size_t chunk, std::chrono::milliseconds interval);
+  // Sends the headers (with Content-Length), then only the body bytes that release() allows,
+  // so a test decides when each piece goes out, whatever the machine's speed.
+  void gate(const std::string& path);
+  // Lets `bytes` more of the gated body of path go out.
+  void release(const std::string& path, std::size_t bytes);
+  // Body bytes of path written to the connection so far (by the latest request).
+  std::size_t sent(const std::string& path) const;
   // Answers 302 with this Location.
   void redirect(const std::string& path, std::string location);
 
@@ -69,6 +76,9 @@ class HttpServer {
     std::size_t chunk = 0;
     std::chrono::milliseconds interval{0};
     std::string location;
+    bool gated = false;
+    std::size_t allowed = 0;
+    std::size_t sent = 0;
     int hits = 0;
   };
 

@@ -35,12 +35,25 @@ class WebWorld {
   // time ran out first.
   bool runUntil(const std::function<bool()>& done, float dt = 0.1f,
                 std::chrono::milliseconds pace = std::chrono::milliseconds(1),
-                std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+                std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
       frame(dt);
       if (pace.count() > 0) std::this_thread::sleep_for(pace);
+    }
+    return true;
+  }
+
+  // Frames of no length, 1 ms of real time apart, until done() holds: loopback I/O and the web
+  // requests advance while virtual time stands still, so no time-out can run out meanwhile.
+  // False when `limit` of real time ran out first.
+  bool holdUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      frame(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
   }

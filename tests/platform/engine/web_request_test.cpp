@@ -123,10 +123,11 @@ TEST(WebRequest, BodyOverTheLimitFails) {
 TEST(WebRequest, StalledTransferShowsPartialProgressAndDisposes) {
   HttpServer server;
   server.serve("/s", std::string(1000, 's'));
-  server.stall("/s", 250, 3s);
+  server.gate("/s");
+  server.release("/s", 250);
   std::size_t before = WebRequest::liveCount();
   auto r = WebRequest::get(server.url("/s"));
-  auto end = std::chrono::steady_clock::now() + 5s;
+  auto end = std::chrono::steady_clock::now() + 60s;
   while (r->progress() < 0.25f && std::chrono::steady_clock::now() < end) {
     WebRequest::pumpAll();
     std::this_thread::sleep_for(1ms);
