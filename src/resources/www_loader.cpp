@@ -302,14 +302,14 @@ void WWWLoader::storeCache(const std::string& file, const Bytes& bytes, const st
     return;
   }
   if (overflow) return;
-  m_cacheVersionMap[file] = version;
+  if (m_cacheVersionMap.insert_or_assign(file, version).second) m_cacheOrder.push_back(file);
   saveCacheList();
 }
 
 void WWWLoader::saveCacheList() {
   if (m_cacheVersionMap.empty()) return;
   nlohmann::json list = nlohmann::json::array();
-  for (const auto& [name, ver] : m_cacheVersionMap) list.push_back({{"name", name}, {"ver", ver}});
+  for (const std::string& name : m_cacheOrder) list.push_back({{"name", name}, {"ver", m_cacheVersionMap.at(name)}});
   std::string text = list.dump();
   std::string error;
   if (!replaceFile(m_cachePath, listName, text.data(), text.size(), error)) {
@@ -342,7 +342,7 @@ void WWWLoader::initCache() {
       SafeName::Check(n, "cache entry");
       continue;
     }
-    m_cacheVersionMap[n] = ver->get<std::string>();
+    if (m_cacheVersionMap.insert_or_assign(n, ver->get<std::string>()).second) m_cacheOrder.push_back(n);
   }
 }
 
@@ -355,6 +355,7 @@ void WWWLoader::ClearCache() {
     if (fs::exists(p, ec)) fs::remove_all(p, ec);
   }
   m_cacheVersionMap.clear();
+  m_cacheOrder.clear();
 }
 
 }  // namespace harbor

@@ -86,6 +86,8 @@ class WWWLoader {
   bool m_usecache = false;
   std::filesystem::path m_cachePath;
   std::map<std::string, std::string> m_cacheVersionMap;
+  // Names of m_cacheVersionMap in the order they were first added: the index lists them so.
+  std::vector<std::string> m_cacheOrder;
   int m_nowCorNum = 0;
   std::unordered_map<std::string, std::shared_ptr<loadInfo>> m_loadingMap;
   std::deque<std::string> m_loadingList;

@@ -273,6 +273,22 @@ TEST_F(WWWLoaderCacheTest, SameVersionIsServedFromTheCacheAndANewOneRefetches) {
   EXPECT_EQ(again->cacheVersionMap().at("server.txt"), "2");
 }
 
+TEST_F(WWWLoaderCacheTest, IndexListsEntriesInTheOrderTheyWereAdded) {
+  for (auto p : {"/z.txt", "/b.txt", "/m.txt"}) server.serve(p, p);
+  fetch("/z.txt", "1");
+  fetch("/b.txt", "1");
+  fetch("/z.txt", "2");  // a replaced entry keeps its place
+  EXPECT_EQ(readFile(cache() / "98.98"), R"([{"name":"z.txt","ver":"2"},{"name":"b.txt","ver":"1"}])");
+  // A later loader keeps the order it reads and adds behind it.
+  auto again = makeLoader();
+  again->UseCache(true);
+  Result r;
+  again->Download(server.url("/m.txt"), into(r), nullptr, "5", true);
+  ASSERT_TRUE(finish(r));
+  EXPECT_EQ(readFile(cache() / "98.98"),
+            R"([{"name":"z.txt","ver":"2"},{"name":"b.txt","ver":"1"},{"name":"m.txt","ver":"5"}])");
+}
+
 TEST_F(WWWLoaderCacheTest, OnlyResponsesUpToTheLimitAreCached) {
   server.serve("/big.bin", std::string(1048577, 'b'));
   server.serve("/fit.bin", std::string(1048576, 'f'));
