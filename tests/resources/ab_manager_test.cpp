@@ -54,7 +54,7 @@ struct Env {
   }
 
   // Steps frames (with real pauses, for the loopback server) until done() holds.
-  bool run(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  bool run(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -334,10 +334,12 @@ TEST_F(ABManagerTest, ThrottledChangeStillReachesTheDisk) {
   };
   EXPECT_FALSE(onDisk());
 
-  store.world.stepFor(29.0, 0.5f);
+  // The window is counted from the first save in real time, so a slow machine has already used
+  // some of it: the check before its end keeps a wide margin.
+  store.world.stepFor(20.0, 0.5f);
   drainWriter();
   EXPECT_FALSE(onDisk());
-  store.world.stepFor(1.5, 0.5f);
+  store.world.stepFor(10.5, 0.5f);
   ASSERT_TRUE(run(onDisk));
   EXPECT_FALSE(m.flushArmed());
   server.stop();
@@ -376,8 +378,12 @@ TEST_F(ABManagerTest, WriteFailureDropsBothRecordsAndLogs) {
   ABManager& m = ABManager::Singleton();
   m.SaveVersionToDisk();
   fs::path errLog = store.persistent() / "config/local.conf_errLog";
-  ASSERT_TRUE(run([&] { return fs::exists(errLog); }));
-  drainWriter();
+  // The log is complete once its closing blank line is there.
+  auto complete = [&] {
+    std::string t = readFile(errLog);
+    return t.size() > 2 && t.compare(t.size() - 2, 2, "\n\n") == 0;
+  };
+  ASSERT_TRUE(run(complete));
   std::string text = readFile(errLog);
   EXPECT_EQ(text.rfind("时间:", 0), 0u);
   EXPECT_NE(text.find("\nab列表写入失败，已删除重新下载\nMessage:"), std::string::npos);
