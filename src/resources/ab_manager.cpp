@@ -116,7 +116,8 @@ void ABManager::LoadVersionConf() {
   downloader.ExpectedMD5 = [alive](const std::string& key) -> std::string {
     auto self = alive.lock();
     if (!self) return {};
-    const JsonNode* r = (*self)->jsonServer.find(key);
+    std::string stored = key;
+    const JsonNode* r = (*self)->serverRecordOf(stored);
     return r ? r->get("md5").asString() : std::string();
   };
 
@@ -206,14 +207,18 @@ int ABManager::GetServerVersion(const std::string& resName, const std::string& f
   return versionIn(jsonServer, keyOf(resName, folder)).value_or(-1);
 }
 
-void ABManager::RemoveServerToLocal(const std::string& withFolderName) {
-  std::string key = withFolderName;
+const JsonNode* ABManager::serverRecordOf(std::string& key) const {
   const JsonNode* found = jsonServer.find(key);
   if (!found && !hasDot(key)) {
-    key += PathUtil::abSuffix;
-    found = jsonServer.find(key);
+    found = jsonServer.find(key + PathUtil::abSuffix);
+    if (found) key += PathUtil::abSuffix;
   }
-  if (found) {
+  return found;
+}
+
+void ABManager::RemoveServerToLocal(const std::string& withFolderName) {
+  std::string key = withFolderName;
+  if (const JsonNode* found = serverRecordOf(key)) {
     JsonNode r = *found;
     JsonNode change = record(key, 2, r.get("ver"), r.get("md5"));
     jsonLocal.set(key, std::move(r));

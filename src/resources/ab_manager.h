@@ -79,6 +79,9 @@ class ABManager {
   void readRecords(const std::string& path, engine::JsonNode& live, engine::JsonNode& save);
 
   std::string keyOf(const std::string& resName, const std::string& folder) const;
+  // The server record of a downloaded key: the key itself, else (no dot in it) key + ".9".
+  // `key` is left holding the name the record is stored under.
+  const engine::JsonNode* serverRecordOf(std::string& key) const;
   std::string languageKey(const std::string& resName) const;
   std::string languageFolder(const std::string& resName) const;
   void checkLocalABLoaded(const std::string& resName, int abVersion, BundlePtr bundle, ResPriority priority);

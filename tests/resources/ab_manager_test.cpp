@@ -279,6 +279,17 @@ TEST_F(ABManagerTest, RecordOperationsUseTheFolderKey) {
   EXPECT_EQ(m.GetForceFileMD5("nothing"), std::nullopt);
 }
 
+TEST_F(ABManagerTest, DownloadChecksTheMd5OfTheRecordItWillMoveToLocal) {
+  ABManager& m = ABManager::Singleton();
+  m.SetServerVersion("map.9", "", 4, "CAFE");
+  m.SetServerVersion("en/ui", "", 2, "BEEF");
+  const auto& expected = ABDownLoader::Singleton().ExpectedMD5;
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(expected("map"), "CAFE");  // stored with the bundle suffix, as RemoveServerToLocal finds it
+  EXPECT_EQ(expected("en/ui"), "BEEF");
+  EXPECT_EQ(expected("other"), "");
+}
+
 // {"a": {"name": "a", "type": 2, "ver": 3, "md5": "M"}} in the stored tree form, by hand.
 const char kGoldenLocal[] =
     "02" "01000000"
