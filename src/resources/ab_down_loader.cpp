@@ -6,11 +6,11 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/coroutine_manager.h"
 #include "core/debuger.h"
 #include "platform/engine/md5.h"
-#include "platform/engine/traced_error.h"
 #include "platform/engine/web_request.h"
+#include "resources/bundle_callbacks.h"
+#include "resources/loader_scheduler.h"
 #include "resources/path_util.h"
 #include "resources/safe_name.h"
 
@@ -28,25 +28,6 @@ std::string keyOf(const std::string& resName, const std::string& folder) {
   return folder.empty() ? resName : folder + "/" + resName;
 }
 
-// Runs a routine on the scheduler; without one (no launcher yet) the work cannot start.
-void startTask(engine::Routine routine) {
-  if (!CoroutineManager::Singleton) {
-    Debuger::Err(std::string("Failed to start a download runner: no CoroutineManager."));
-    return;
-  }
-  CoroutineManager::Singleton->startCoroutine(std::move(routine));
-}
-
-template <class Fn>
-void guarded(Fn&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    Debuger::Err(std::string(e.what()), engine::traceOf(e));
-  } catch (...) {
-    Debuger::Err(std::string("unknown exception"), std::string());
-  }
-}
 
 std::string upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -86,12 +67,12 @@ void ABDownLoader::Load(const std::string& resName, const std::string& folder, S
                         FailedCallback onFailed, int version, bool important) {
   const std::string key = keyOf(resName, folder);
   if (!SafeName::Check(key, "bundle")) {
-    if (onFailed) guarded([&] { onFailed(resName, folder, nullptr); });
+    if (onFailed) CallGuarded([&] { onFailed(resName, folder, nullptr); });
     return;
   }
   if (!m_downloadEnable) {
     // Fails now, and stays queued without callbacks: it is fetched once downloads are enabled.
-    if (onFailed) guarded([&] { onFailed(resName, folder, nullptr); });
+    if (onFailed) CallGuarded([&] { onFailed(resName, folder, nullptr); });
     onSuccess = nullptr;
     onFailed = nullptr;
   }
@@ -107,7 +88,7 @@ void ABDownLoader::Load(const std::string& resName, const std::string& folder, S
   if (important) toLoadList.push_front(std::move(info));
   else toLoadList.push_back(std::move(info));
   if (m_nowCoroutineNum < MaxCoroutineNum) {
-    startTask(downloadResourceLimited());
+    StartOnScheduler(std::make_shared<engine::Routine>(downloadResourceLimited()));
   }
 }
 
@@ -136,7 +117,7 @@ void ABDownLoader::SetDownloadEnable(bool value) {
     auto slash = key.find('/');
     std::string folder = slash == std::string::npos ? std::string() : key.substr(0, slash);
     std::string resName = slash == std::string::npos ? key : key.substr(slash + 1);
-    for (auto& cb : failed) guarded([&] { cb(resName, folder, nullptr); });
+    for (auto& cb : failed) CallGuarded([&] { cb(resName, folder, nullptr); });
   }
 }
 
@@ -169,7 +150,7 @@ void ABDownLoader::failAll(const std::string& key, const std::string& resName, c
   if (it == loadingMap.end()) return;
   LoaderCb cb = std::move(it->second);
   loadingMap.erase(it);
-  for (auto& f : cb.failedCb) guarded([&] { f(resName, folder, bundle); });
+  for (auto& f : cb.failedCb) CallGuarded([&] { f(resName, folder, bundle); });
 }
 
 engine::Routine ABDownLoader::downloadResource(std::string folder, std::string resName, int version) {
@@ -233,13 +214,13 @@ engine::Routine ABDownLoader::downloadResource(std::string folder, std::string r
     loadingMap.erase(it);
   }
   if (result) {
-    if (OnWriteComplete) guarded([&] { OnWriteComplete(key); });
-    for (auto& s : cb.successCb) guarded([&] { s(resName, folder); });
+    if (OnWriteComplete) CallGuarded([&] { OnWriteComplete(key); });
+    for (auto& s : cb.successCb) CallGuarded([&] { s(resName, folder); });
   } else {
     std::shared_ptr<engine::Bundle> bundle = engine::Bundle::LoadFromMemory(view(*bytes));
-    for (auto& f : cb.failedCb) guarded([&] { f(resName, folder, bundle); });
+    for (auto& f : cb.failedCb) CallGuarded([&] { f(resName, folder, bundle); });
     if (IsFree() && TipWriteFileError) {
-      guarded([&] { TipWriteFileError("ABDownLoader", [] {}, [] {}); });
+      CallGuarded([&] { TipWriteFileError("ABDownLoader", [] {}, [] {}); });
     }
   }
   bytes.reset();

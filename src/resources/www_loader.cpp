@@ -8,14 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "core/class_cache_manager.h"
-#include "core/coroutine_manager.h"
 #include "core/debuger.h"
 #include "core/time_utils.h"
 #include "platform/engine/application.h"
 #include "platform/engine/console_log.h"
-#include "platform/engine/traced_error.h"
 #include "platform/engine/web_request.h"
 #include "platform/engine/world.h"
+#include "resources/bundle_callbacks.h"
+#include "resources/loader_scheduler.h"
 #include "resources/safe_name.h"
 
 namespace harbor {
@@ -86,26 +86,6 @@ bool replaceFile(const fs::path& folder, const std::string& name, const void* da
   return true;
 }
 
-// Runs a routine on the scheduler; without one (no launcher yet) the work cannot start.
-void startTask(engine::Routine routine) {
-  if (!CoroutineManager::Singleton) {
-    Debuger::Err(std::string("Failed to start a download runner: no CoroutineManager."));
-    return;
-  }
-  CoroutineManager::Singleton->startCoroutine(std::move(routine));
-}
-
-template <class Fn>
-void guarded(Fn&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    Debuger::Err(std::string(e.what()), engine::traceOf(e));
-  } catch (...) {
-    Debuger::Err(std::string("unknown exception"), std::string());
-  }
-}
-
 }  // namespace
 
 WWWLoader& WWWLoader::Singleton() {
@@ -143,7 +123,7 @@ void WWWLoader::Download(const std::string& path, CompleteCallback callback, Upd
   if (priority != 0) m_loadingList.push_front(path);
   else m_loadingList.push_back(path);
   if (m_nowCorNum < MaxCorNum && static_cast<std::size_t>(m_nowCorNum) < m_loadingList.size()) {
-    startTask(loadQueue());
+    StartOnScheduler(std::make_shared<engine::Routine>(loadQueue()));
   }
 }
 
@@ -186,14 +166,14 @@ void WWWLoader::callComplete(const std::string& path, loadInfo& info, bool succe
   // By index: a callback may merge more callbacks into this record while it runs.
   for (std::size_t i = 0; i < info.cmpCb.size(); ++i) {
     CompleteCallback cb = info.cmpCb[i];
-    guarded([&] { cb(path, success, bytes); });
+    CallGuarded([&] { cb(path, success, bytes); });
   }
 }
 
 void WWWLoader::callUpdate(const std::string& path, loadInfo& info, float progress) {
   for (std::size_t i = 0; i < info.updateCb.size(); ++i) {
     UpdateCallback cb = info.updateCb[i];
-    guarded([&] { cb(path, progress, 0); });
+    CallGuarded([&] { cb(path, progress, 0); });
   }
 }
 
