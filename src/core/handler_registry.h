@@ -1,10 +1,11 @@
 #pragma once
-// The static list of worker handlers that StopAll stops, one per handler kind. Any thread: every
-// access takes the list's lock, which is never held while a handler stops.
+// What worker and loop handlers share: the static list that StopAll stops, one per handler kind
+// (any thread; the list's lock is never held while a handler stops), and the end of their thread.
 
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace harbor {
@@ -41,5 +42,13 @@ class HandlerRegistry {
     return l;
   }
 };
+
+// Ends a handler's thread when the handler goes: joins it, or, when the handler is destroyed from
+// one of its own jobs, detaches it (the thread holds its state alive and ends by itself).
+inline void releaseWorkerThread(std::thread& thread) {
+  if (!thread.joinable()) return;
+  if (thread.get_id() == std::this_thread::get_id()) thread.detach();
+  else thread.join();
+}
 
 }  // namespace harbor

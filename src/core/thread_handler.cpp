@@ -140,11 +140,7 @@ ThreadHandler::~ThreadHandler() {
   Stop();
   {
     std::lock_guard lock(m_core->m_control);
-    if (m_core->m_thread.joinable()) {
-      // Destroyed from its own job: the thread keeps the state alive and ends by itself.
-      if (m_core->m_thread.get_id() == std::this_thread::get_id()) m_core->m_thread.detach();
-      else m_core->m_thread.join();
-    }
+    releaseWorkerThread(m_core->m_thread);
   }
   ThreadList::remove(m_core.get());
 }

@@ -87,10 +87,7 @@ ThreadLoopHandler::~ThreadLoopHandler() {
   Stop();
   {
     std::lock_guard lock(m_core->m_control);
-    if (m_core->m_thread.joinable()) {
-      if (m_core->m_thread.get_id() == std::this_thread::get_id()) m_core->m_thread.detach();
-      else m_core->m_thread.join();
-    }
+    releaseWorkerThread(m_core->m_thread);
   }
   LoopList::remove(m_core.get());
 }
