@@ -24,10 +24,6 @@ namespace wait = engine::wait;
 constexpr float kIdleSeconds = 1.0f;
 constexpr float kPollSeconds = 0.1f;
 
-std::string keyOf(const std::string& resName, const std::string& folder) {
-  return folder.empty() ? resName : folder + "/" + resName;
-}
-
 
 std::string upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -65,7 +61,7 @@ ABDownLoader::~ABDownLoader() {
 
 void ABDownLoader::Load(const std::string& resName, const std::string& folder, SuccessCallback onSuccess,
                         FailedCallback onFailed, int version, bool important) {
-  const std::string key = keyOf(resName, folder);
+  const std::string key = KeyOf(resName, folder);
   if (!SafeName::Check(key, "bundle")) {
     if (onFailed) CallGuarded([&] { onFailed(resName, folder, nullptr); });
     return;
@@ -135,7 +131,7 @@ engine::Routine ABDownLoader::downloadResourceLimited() {
     while (m_downloadEnable && !toLoadList.empty()) {
       LoadInfo info = std::move(toLoadList.front());
       toLoadList.pop_front();
-      if (writingMap.count(keyOf(info.resName, info.folder))) continue;
+      if (writingMap.count(KeyOf(info.resName, info.folder))) continue;
       co_yield wait::routine(downloadResource(info.folder, info.resName, info.version));
       if (alive.expired()) co_return;
     }
@@ -155,7 +151,7 @@ void ABDownLoader::failAll(const std::string& key, const std::string& resName, c
 
 engine::Routine ABDownLoader::downloadResource(std::string folder, std::string resName, int version) {
   std::weak_ptr<ABDownLoader*> alive = m_alive;
-  const std::string key = keyOf(resName, folder);
+  const std::string key = KeyOf(resName, folder);
   const std::string url = PathUtil::GetServerPath(getDownloadUrl(), key) + "?" + std::to_string(version);
   std::unique_ptr<WebRequest> request = WebRequest::get(url);
   for (;;) {

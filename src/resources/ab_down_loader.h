@@ -36,6 +36,11 @@ class ABDownLoader {
   using TipCallback = std::function<void(const std::string& seg, std::function<void()> yes, std::function<void()> no)>;
 
   static ABDownLoader& Singleton();
+  // The download key of a bundle: its name, or folder + "/" + name for a language variant.
+  // Version records, write results and OnWriteComplete all use this one form.
+  static std::string KeyOf(const std::string& resName, const std::string& folder) {
+    return folder.empty() ? resName : folder + "/" + resName;
+  }
   // Drops the instance so the next Singleton() creates a fresh one (tests).
   static void ResetForTests();
 

@@ -170,7 +170,7 @@ void ABManager::readBuildInList() {
 }
 
 std::string ABManager::keyOf(const std::string& resName, const std::string& folder) const {
-  return folder.empty() ? resName : folder + "/" + resName;
+  return ABDownLoader::KeyOf(resName, folder);
 }
 
 std::string ABManager::languageKey(const std::string& resName) const {
