@@ -12,6 +12,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/system_language.h"
 #include "resources/www_loader.h"
+#include "support/http_server.h"
 #include "support/recording_startup_tip.h"
 #include "support/startup_access.h"
 #include "support/store_fixture.h"
@@ -49,8 +50,22 @@ class StartupFixture : public StoreFixture {
     return out;
   }
 
+  static WebWorld& sharedWorld() {
+    static WebWorld* world = new WebWorld();
+    return *world;
+  }
+
+  // Requests of path seen by the server (answered or failed), whatever their query.
+  static int requests(const HttpServer& server, const std::string& path) {
+    int n = 0;
+    for (const auto& t : server.targets()) n += t == path || t.rfind(path + "?", 0) == 0;
+    return n;
+  }
+
   engine::LogCapture log;
-  WebWorld web;
+  // One world for the whole test program: the web loader is a process-wide singleton whose
+  // runners live on the scheduler of the world that started them.
+  WebWorld& web = sharedWorld();
   test::RecordingStartupTip* tip = nullptr;
 };
 
