@@ -229,8 +229,6 @@ TEST_F(VersionConfigTest, ThePackKeyNeverReachesAnyLog) {
   EXPECT_EQ(tip->of("TipNoNetwork").size(), 1u);
   EXPECT_TRUE(log.contains("bytes, not an object>"));
   std::string lines = allLines();
-  for (const auto& line : Debuger::logList) lines += line.msg + "\n";
-  for (const auto& [text, color] : Debuger::toLogQueue) lines += text + "\n";
   EXPECT_EQ(lines.find(kSecretKey), std::string::npos) << lines;
 }
 

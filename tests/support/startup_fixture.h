@@ -43,10 +43,13 @@ class StartupFixture : public StoreFixture {
     engine::Device::reset();
   }
 
-  // Every line written so far to the engine's console and error log, Debuger's included.
+  // Every line written so far to the engine's console and error log, and every line the debug
+  // console holds or is about to show.
   std::string allLines() const {
     std::string out;
     for (const auto& e : log.entries()) out += e.text + "\n";
+    for (const auto& line : Debuger::logList) out += line.msg + "\n";
+    for (const auto& [text, color] : Debuger::toLogQueue) out += text + "\n";
     return out;
   }
 
