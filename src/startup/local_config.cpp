@@ -73,7 +73,10 @@ LocalConfig& LocalConfig::Singleton() {
   return *p;
 }
 
-void LocalConfig::reset() { instance().reset(); }
+void LocalConfig::reset() {
+  instance().reset();
+  ABManager::FullPackage = nullptr;
+}
 
 void LocalConfig::Init() {
   json = engine::JsonNode();

@@ -267,6 +267,14 @@ TEST_F(VersionConfigTest, BaseTakesAddressesInTurnAndKeepsThemOnAnEmptyList) {
   EXPECT_TRUE(d.Loaded);
   EXPECT_EQ(d.downloads, 2);
 
+  d.onLoadUpdate("p", 0.25f, 100);
+  d.onLoadUpdate("p", 0.0f, 100);
+  d.onLoadUpdate("p", 0.5f, 0);
+  ASSERT_EQ(tip->of("TipProgress").size(), 1u);
+  EXPECT_EQ(tip->last("TipProgress")->seg, "PlainDownloader");
+  EXPECT_FLOAT_EQ(tip->last("TipProgress")->progress, 0.25f);
+  EXPECT_EQ(tip->last("TipProgress")->size, 400);
+
   d.Reset(9);
   EXPECT_EQ(d.mVersion, 9);
   EXPECT_TRUE(d.urlList.empty());
