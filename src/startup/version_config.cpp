@@ -70,7 +70,7 @@ void VersionConfig::onLoadCmp(const std::string& path, bool success, const Bytes
     engine::JsonNode doc = json_read::Parse(text);
     Debuger::Log(redacted(doc, text.size()));
     // Kept: a reply that is no configuration asks the player instead of trying the next
-    // address; the update server's operators rely on seeing it.
+    // address; callers rely on it.
     if (!apply(doc)) {
       Debuger::Log(kUnparsable, className());
       noNetwork();
