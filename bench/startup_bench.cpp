@@ -30,9 +30,13 @@ std::string document() {
   return R"({"app":1207,"forceApp":false,"appStore":"https://store.example.com/app/id1234567890",)"
          R"("backDownloadType":"back","serverList":88,"forceRes":3120,"forceCheckForce":3100,"backRes":512,)"
          R"("notice":41,"auditing":false,"markCheck":true,"log":false,"language":"",)"
-         R"("multiLanguage":[)" + languages + R"(],"maintain":"",)"
+         R"("multiLanguage":[)" +
+         languages +
+         R"(],"maintain":"",)"
          R"("repair":{"resVersion":3000,"all":false,"force":true,"back":false,"pref":false,"restart":true,)"
-         R"("tip":"The client was repaired, please restart."},"gsIDs":[)" + gsIDs + R"(],)"
+         R"("tip":"The client was repaired, please restart."},"gsIDs":[)" +
+         gsIDs +
+         R"(],)"
          R"("codeKey":"","cdnUrl":"cdn/res/{0}/","appUrl":"app/{0}/{1}/app_{2}.json",)"
          R"("backResUrl":"res/{0}/{1}/back_{2}.json","forceResUrl":"res/{0}/{1}/force_{2}.json",)"
          R"("backDownloadUrl":"res/{0}/{1}/back/{{0}}","forceDownloadUrl":"res/{0}/{1}/force/{{0}}",)"

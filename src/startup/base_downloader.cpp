@@ -51,8 +51,8 @@ void BaseDownloader::onLoadCmp(const std::string&, bool success, const Bytes* by
 
 void BaseDownloader::onLoadUpdate(const std::string&, float progress, std::uint64_t loadedBytes) {
   if (progress > 0 && loadedBytes != 0)
-    StartupTip::Singleton().TipProgress(m_className, progress,
-                                        static_cast<std::int64_t>(static_cast<double>(loadedBytes) / progress), false);
+    StartupTip::Singleton().TipProgress(
+        m_className, progress, static_cast<std::int64_t>(static_cast<double>(loadedBytes) / progress), false);
 }
 
 std::string BaseDownloader::getDownloadUrl() {

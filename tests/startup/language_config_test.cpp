@@ -31,20 +31,23 @@ TEST_F(LanguageConfigTest, TextsFollowTheDefaultAndResourcesTheSavedChoice) {
     std::string saved;
     SystemLanguage system;
     std::optional<std::string> table;
-    const char* title;        // titleStr after loading
+    const char* title;  // titleStr after loading
     const char* resLanguage;
   } cases[] = {
-      {"default, nothing saved", "", SystemLanguage::Thai, table("English", both), "english-title", "english"},
-      {"saved choice keeps the resources", "thai", SystemLanguage::German, table("English", both), "english-title",
+      {"default, nothing saved", "", SystemLanguage::Thai, table("English", both), "english-title",
+       "english"},
+      {"saved choice keeps the resources", "thai", SystemLanguage::German, table("English", both),
+       "english-title", "thai"},
+      {"saved choice without a default", "thai", SystemLanguage::German, table("", both), "thai-title",
        "thai"},
-      {"saved choice without a default", "thai", SystemLanguage::German, table("", both), "thai-title", "thai"},
       {"no default: the system language", "", SystemLanguage::Thai, table("", both), "thai-title", "thai"},
       {"simplified Chinese reads as chinese", "", SystemLanguage::ChineseSimplified,
        table("", R"("lans":[)" + entry("chinese") + "]"), "chinese-title", "chinese"},
       {"default in any case", "", SystemLanguage::Thai, table("ENGLISH", both), "english-title", "english"},
       {"default without an entry", "", SystemLanguage::Thai, table("German", both), "", "german"},
       {"default naming no system language", "", SystemLanguage::Thai, table("zh-x", both), "", "zh-x"},
-      {"default naming no system language, saved", "thai", SystemLanguage::Thai, table("zh-x", both), "", "thai"},
+      {"default naming no system language, saved", "thai", SystemLanguage::Thai, table("zh-x", both), "",
+       "thai"},
       {"no lans", "", SystemLanguage::Thai, table("English", R"("other":1)"), "", "english"},
       {"empty lans", "thai", SystemLanguage::Thai, table("English", R"("lans":[])"), "", "thai"},
       {"no table", "", SystemLanguage::Thai, std::nullopt, "", "thai"},
@@ -86,14 +89,15 @@ TEST_F(LanguageConfigTest, EntryTextsAreTakenWholeAndMissingKeysReadEmpty) {
   EXPECT_EQ(LanguageConfig::EditorLanguage, "chinese");
   std::vector<std::string> got;
   for (auto& [key, field] : LanguageConfig::Texts()) got.push_back(*field);
-  EXPECT_EQ(got, (std::vector<std::string>{"T", "OK", "No", "C", "L", "R", "N", "D", "D{0}", "LR", "U", "U{0}",
-                                           "CU", "W", "F", ""}));
+  EXPECT_EQ(got, (std::vector<std::string>{"T", "OK", "No", "C", "L", "R", "N", "D", "D{0}", "LR", "U",
+                                           "U{0}", "CU", "W", "F", ""}));
   EXPECT_TRUE(log.contains("loading语言>english"));
   EXPECT_TRUE(log.contains("使用语言>english"));
 }
 
 TEST_F(LanguageConfigTest, SelectingALanguageSurvivesItsOwnReload) {
-  writeResource("language.json", table("English", R"("lans":[)" + entry("english") + "," + entry("thai") + "]"));
+  writeResource("language.json",
+                table("English", R"("lans":[)" + entry("english") + "," + entry("thai") + "]"));
   LanguageConfig::LoadLanguage();
   ASSERT_EQ(PathUtil::resLanguage, "english");
   LanguageConfig::SelectLanguage("thai");

@@ -28,7 +28,9 @@ class VersionConfigTest : public ::testing::Test, public testing::StartupFixture
   void check(const std::vector<std::string>& urls, size_t dialogs = 1) {
     vc().SetUrlList(urls);
     vc().CheckUpdate([this] { ++called; }, false);
-    ASSERT_TRUE(web.runUntil([&] { return called > 0 || tip->of("TipNoNetwork").size() >= dialogs; }, 0.05f, std::chrono::milliseconds(1), std::chrono::seconds(3))) << allLines();
+    ASSERT_TRUE(web.runUntil([&] { return called > 0 || tip->of("TipNoNetwork").size() >= dialogs; }, 0.05f,
+                             std::chrono::milliseconds(1), std::chrono::seconds(3)))
+        << allLines();
   }
   int called = 0;
   HttpServer server;
