@@ -1,5 +1,7 @@
 #include "startup/version_config.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "resources/path_util.h"
@@ -276,6 +278,8 @@ TEST_F(VersionConfigTest, BaseTakesAddressesInTurnAndKeepsThemOnAnEmptyList) {
   EXPECT_EQ(tip->last("TipProgress")->seg, "PlainDownloader");
   EXPECT_FLOAT_EQ(tip->last("TipProgress")->progress, 0.25f);
   EXPECT_EQ(tip->last("TipProgress")->size, 400);
+  d.onLoadUpdate("p", 1e-30f, ~0ull);  // the total does not fit: clamped
+  EXPECT_EQ(tip->last("TipProgress")->size, std::numeric_limits<std::int64_t>::max());
 
   d.Reset(9);
   EXPECT_EQ(d.mVersion, 9);
