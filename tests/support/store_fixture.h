@@ -25,6 +25,7 @@
 #include "resources/obb_manager.h"
 #include "resources/path_util.h"
 #include "resources/res_dep_manager.h"
+#include "support/ab_manager_test_access.h"
 #include "support/temp_dir.h"
 #include "support/virtual_world.h"
 
@@ -34,7 +35,7 @@ inline void resetStore() {
   for (auto& b : engine::Bundle::AllLoaded()) b->Unload(true);
   engine::Bundle::HoldAsyncLoads(false);
   PathUtil::ResetForTests();
-  ABManager::ResetForTests();
+  ABManagerTestAccess::reset();
   BibManager::Singleton().ResetForTests();
   AbcManager::Singleton().ResetForTests();
   ResDepManager::Singleton().ResetForTests();
