@@ -28,9 +28,10 @@ class AbcManager : public BibManager {
   // Parses a review configuration into this manager (throws TableError when malformed).
   void ParseConfig(std::string_view bytes);
 
-  void ResetForTests();
-
  protected:
+  friend struct AbcManagerTestAccess;
+  // Back to a fresh instance: every table, setting and cached file forgotten.
+  void resetState();
   // The review container's loads report under the container loader's own name.
   const char* loaderName() const override { return "BibManager"; }
 

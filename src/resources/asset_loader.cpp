@@ -85,7 +85,7 @@ engine::Routine AssetLoader::runner() {
   }
 }
 
-void AssetLoader::ResetForTests() {
+void AssetLoader::resetState() {
   toLoadList.clear();
   m_pool.clear();
 }

@@ -46,9 +46,10 @@ class AssetLoader {
 
   int nowCoroutineNum() const { return m_nowCoroutineNum; }
   size_t queuedCount() const { return toLoadList.size(); }
-  void ResetForTests();
-
  private:
+  friend struct AssetLoaderTestAccess;
+  // Back to a fresh instance: every table, setting and cached file forgotten.
+  void resetState();
   AssetLoader() = default;
   engine::Routine runner();
   std::unique_ptr<AssetInfo> newInfo();

@@ -31,9 +31,10 @@ class BibManager : public BundleLoaderQueue {
   const std::string& bibPath() const { return m_bibPath; }
   std::optional<int32_t> offsetOf(const std::string& key) const;
 
-  void ResetForTests();
-
  protected:
+  friend struct BibManagerTestAccess;
+  // Back to a fresh instance: every table, setting and cached file forgotten.
+  void resetState();
   BibManager() = default;
   virtual void ensureOffsets();
   virtual const char* loaderName() const { return "BibManager"; }

@@ -47,9 +47,10 @@ class ObbManager : public BundleLoaderQueue {
   bool inited() const { return m_inited; }
   const std::map<std::string, Obb>& obbMap() const { return m_obbMap; }
 
-  void ResetForTests();
-
  protected:
+  friend struct ObbManagerTestAccess;
+  // Back to a fresh instance: every table, setting and cached file forgotten.
+  void resetState();
   std::string queueKey(const std::string& name) override { return obbKey(name); }
   std::shared_ptr<engine::BundleRequest> startQueuedLoad(const std::string& name, const std::string& key) override;
   std::string missingCallbackError(const std::string& name, const std::string& key) override;

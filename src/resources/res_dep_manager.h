@@ -39,9 +39,10 @@ class ResDepManager {
   std::map<std::string, bool, std::less<>> lanaugeConfMap;
   std::vector<std::string> languageList;
 
-  void ResetForTests();
-
  private:
+  friend struct ResDepManagerTestAccess;
+  // Back to a fresh instance: every table, setting and cached file forgotten.
+  void resetState();
   ResDepManager() = default;
   void breakCycles(const std::vector<std::string>& changed);
 };

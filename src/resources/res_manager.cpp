@@ -71,7 +71,7 @@ ResManager& ResManager::Singleton() {
   return *slot;
 }
 
-void ResManager::ResetForTests() { instanceSlot().reset(); }
+void ResManager::resetState() { instanceSlot().reset(); }
 
 // --- requests ---------------------------------------------------------------------------------
 

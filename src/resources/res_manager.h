@@ -99,7 +99,8 @@ class ResManager {
  public:
   static ResManager& Singleton();
 
-  // Loads a bundle by name for ResManager's tasks; ABManager::LoadAB unless a test sets its own.
+  // Loads a bundle by name for ResManager's tasks; ABManager::LoadAB unless a test sets its own
+  // (ResManagerTestAccess).
   using BundleSource = std::function<void(const std::string& resName, BundleCallback callback, ResPriority priority)>;
 
   // --- requests ---
@@ -145,7 +146,25 @@ class ResManager {
   void GCByTime(int gcNum);
   void DebugAllRefNow() const;
 
-  // --- tables ---
+  // For ABLoadingTask: true when loading dep for res would wait on res itself (a self-dependency
+  // or a cycle through bundles still loading); logs the cycle.
+  bool closesDependencyCycle(const std::string& res, const std::string& dep) const;
+  void loadBundle(const std::string& resName, const BundleCallback& callback, ResPriority priority);
+
+ private:
+  friend struct ResManagerTestAccess;
+  // Makes the cache's scene components buildable from templates.
+  ResManager();
+  // Back to a fresh cache: tables, pools, settings and the bundle source.
+  static void resetState();
+  engine::Ref<engine::SceneObject> copyOf(const std::shared_ptr<engine::Asset>& asset) const;
+  void dropPool(const std::string& resName);
+
+  // Called with each bundle as it arrives.
+  void _OnABLoaded(const std::string& resName, const std::shared_ptr<engine::Bundle>& ab);
+  void _SimpleGCPolicy();
+  bool _CanGC(const std::string& resName, const GameAsset& asset) const;
+
   AssetTable loadedAssetsMap;
   std::unordered_map<std::string, std::shared_ptr<ABLoadingTask>> loadingTaskMap;
   std::unordered_set<std::string> logicMap;
@@ -158,26 +177,6 @@ class ResManager {
   int32_t tryGCNum = 0;
   int32_t gcTriggerNum = 20;
   std::vector<float> gcTimeList;
-
-  // Called with each bundle as it arrives.
-  void _OnABLoaded(const std::string& resName, const std::shared_ptr<engine::Bundle>& ab);
-  void _SimpleGCPolicy();
-  bool _CanGC(const std::string& resName, const GameAsset& asset) const;
-
-  // For ABLoadingTask: true when loading dep for res would wait on res itself (a self-dependency
-  // or a cycle through bundles still loading); logs the cycle.
-  bool closesDependencyCycle(const std::string& res, const std::string& dep) const;
-  void loadBundle(const std::string& resName, const BundleCallback& callback, ResPriority priority);
-
-  void SetBundleSourceForTests(BundleSource source) { m_bundleSource = std::move(source); }
-  // Back to a fresh cache (tests): tables, pools, settings and the bundle source.
-  static void ResetForTests();
-
- private:
-  // Makes the cache's scene components buildable from templates.
-  ResManager();
-  engine::Ref<engine::SceneObject> copyOf(const std::shared_ptr<engine::Asset>& asset) const;
-  void dropPool(const std::string& resName);
 
   BundleSource m_bundleSource;
 };
