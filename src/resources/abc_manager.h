@@ -1,6 +1,7 @@
 #pragma once
 // The review container used in review mode: its bundles at their offsets, and the review
 // script assembly, dependency table and configuration tables. Main thread only.
+// GetDependence and the abc prefix are the names scripts and stored files use.
 
 #include <map>
 #include <optional>

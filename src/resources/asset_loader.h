@@ -2,6 +2,7 @@
 // Single assets out of an already loaded bundle, queued like the bundle loaders (at most 13
 // runners, Sync served at once). The asset is not passed to the callback: the caller takes it
 // from the bundle afterwards. Main thread only.
+// FakeDtr is the pool's name for the reset of a reused record (see core/i_class_cache.h).
 
 #include <deque>
 #include <functional>

@@ -1,6 +1,8 @@
 #pragma once
 // Bundles packed back to back in one container file of the package, each read at its byte
 // offset (BibManager); AbcManager derives from it for the review container. Main thread only.
+// The ab/bib/abc/obb prefixes of the store's classes and files are the names scripts and stored
+// files use; they are kept as they stand.
 
 #include <map>
 #include <optional>

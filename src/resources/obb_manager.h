@@ -2,6 +2,7 @@
 // The Android expansion file "main.<versionCode>.<package>.obb": many bundles back to back
 // behind a header with an MD5 self-check and a table of (bundle key, version, offset).
 // On other platforms every version is -1 and every load null. Main thread only.
+// The obb prefix is the platform's and the stored file's name, kept as it stands.
 //
 // Header (big-endian):
 //   0   int32  headerLength   whole header, this field included

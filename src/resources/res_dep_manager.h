@@ -5,6 +5,7 @@
 // Dependency table (big-endian): int32 count, count x (string name, int16 depCount,
 //   depCount x string dep). Language table: int32 count, count x string name,
 //   int32 langCount, langCount x string language (a ".lgbytes" pack holds the first part).
+// lanaugeConfMap and GetDependence keep the spellings the scripts call them by.
 
 #include <map>
 #include <string>

@@ -4,6 +4,8 @@
 // scene objects per name for reuse, and unloads what nothing references (res_manager_gc.cpp).
 // Main thread only. Every callback it makes may re-enter it: it walks copies of its tables and
 // looks names up again after each callback.
+// GetDependences, the table names and the underscore methods keep the spellings the scripts and
+// the cache's other units know them by.
 
 #include <cstdint>
 #include <functional>

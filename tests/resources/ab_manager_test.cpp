@@ -96,6 +96,55 @@ struct Case {
   bool answeredInCall = false;     // the callback ran inside LoadAB
 };
 
+// Steps of the decision table's set-up, for the bundle "ui".
+
+// The built-in container (holding it when `bib`), with the review container holding it when `review`.
+void givenContainers(testing::StoreWorld& store, bool bib, bool review) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (bib) entries.emplace_back("ui.9", image("bib"));
+  if (review) {
+    auto container = content::BuildContainer({{"ui.9", image("review")}});
+    store.writeAsset("review.bin", container.bytes);
+    std::string config = content::ReviewConfig("review.bin", std::nullopt, {}, {}, container.offsets);
+    store.writeAsset("review_conf.9", engine::BundleWriter("review_conf").addText("review_conf", config).bytes());
+  }
+  store.installContainer(entries, review ? "review_conf" : "");
+}
+
+// force.conf lists it with an MD5.
+void givenForcedMd5() {
+  engine::JsonNode force = engine::JsonNode::object();
+  engine::JsonNode rec = engine::JsonNode::object();
+  rec.set("md5", "ABC");
+  force.set("ui.9", rec);
+  ASSERT_TRUE(engine::StoredTree::Save(force, PathUtil::ForceFileListOutPath));
+}
+
+// An Android expansion file holding it at `version`.
+void givenExpansionFile(testing::StoreWorld& store, int version) {
+  engine::Application::setPlatform(engine::RuntimePlatform::Android);
+  native::AndroidDevice::current().externalStorageDirectory = (store.root() / "sdcard").string();
+  store.writeBack("../../sdcard/Android/obb/com.harbor.game/main.1.com.harbor.game.obb",
+                  content::ExpansionFile({{"ui.9", version, image("obb")}}));
+}
+
+void givenLocalRecord(ABManager& m, int version) {
+  engine::JsonNode rec = engine::JsonNode::object();
+  rec.set("name", "ui");
+  rec.set("type", static_cast<int>(RecordChange::Downloaded));
+  rec.set("ver", version);
+  rec.set("md5", "");
+  Access::local(m).set("ui", rec);
+}
+
+// md5: "" none, "good" the MD5 of `served`, "bad" another one.
+void givenServerRecord(ABManager& m, int version, const std::string& md5, const std::string& served) {
+  std::string digest = md5 == "good"  ? engine::Md5::hexUpper(served)
+                       : md5 == "bad" ? engine::Md5::hexUpper("other bytes")
+                                      : "";
+  m.SetServerVersion("ui", "", version, digest);
+}
+
 TEST(ABManagerDecision, SourceIsChosenInOrder) {
   const Case cases[] = {
       {.name = "review container without a plain file", .review = true, .bib = true, .source = "review"},
@@ -139,47 +188,16 @@ TEST(ABManagerDecision, SourceIsChosenInOrder) {
     const std::string served = image("server");
     updates.serve("/res/ui.9", served);
 
-    std::vector<std::pair<std::string, std::string>> bib;
-    if (c.bib) bib.emplace_back("ui.9", image("bib"));
-    if (c.review) {
-      auto review = content::BuildContainer({{"ui.9", image("review")}});
-      store.writeAsset("review.bin", review.bytes);
-      std::string config = content::ReviewConfig("review.bin", std::nullopt, {}, {}, review.offsets);
-      store.writeAsset("review_conf.9", engine::BundleWriter("review_conf").addText("review_conf", config).bytes());
-    }
-    store.installContainer(bib, c.review ? "review_conf" : "");
+    givenContainers(store, c.bib, c.review);
     if (c.back) store.writeBack("ui.9", image("back"));
     if (c.force) store.writeForce("ui.9", image("force"));
-    if (c.forcedMd5) {
-      engine::JsonNode force = engine::JsonNode::object();
-      engine::JsonNode rec = engine::JsonNode::object();
-      rec.set("md5", "ABC");
-      force.set("ui.9", rec);
-      ASSERT_TRUE(engine::StoredTree::Save(force, PathUtil::ForceFileListOutPath));
-    }
-    if (c.obbVersion >= 0) {
-      engine::Application::setPlatform(engine::RuntimePlatform::Android);
-      native::AndroidDevice::current().externalStorageDirectory = (store.root() / "sdcard").string();
-      store.writeBack("../../sdcard/Android/obb/com.harbor.game/main.1.com.harbor.game.obb",
-                      content::ExpansionFile({{"ui.9", c.obbVersion, image("obb")}}));
-    }
+    if (c.forcedMd5) givenForcedMd5();
+    if (c.obbVersion >= 0) givenExpansionFile(store, c.obbVersion);
 
     ABManager& m = manager();
     if (c.review) AbcManager::Singleton().Init(true);
-    if (c.localVer) {
-      engine::JsonNode rec = engine::JsonNode::object();
-      rec.set("name", "ui");
-      rec.set("type", 2);
-      rec.set("ver", *c.localVer);
-      rec.set("md5", "");
-      Access::local(m).set("ui", rec);
-    }
-    if (c.serverVer) {
-      std::string md5 = c.serverMd5 == "good"  ? engine::Md5::hexUpper(served)
-                        : c.serverMd5 == "bad" ? engine::Md5::hexUpper("other bytes")
-                                               : "";
-      m.SetServerVersion("ui", "", *c.serverVer, md5);
-    }
+    if (c.localVer) givenLocalRecord(m, *c.localVer);
+    if (c.serverVer) givenServerRecord(m, *c.serverVer, c.serverMd5, served);
 
     int calls = 0;
     std::string got = "unset";

@@ -51,10 +51,7 @@ TEST_F(ForceManagerTest, LanguagesAreListedAsRecordedAndSurviveARestart) {
   fm.AddUpdateFile("d.dbytes");
   fm.UpdateEnd();
   EXPECT_EQ(fm.LoadLanguageList(), (std::vector<std::string>{"english", "english"}));
-  std::string bytes = [&] {
-    std::ifstream in(PathUtil::UpdatedConfPath, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }();
+  std::string bytes = testing::readFile(PathUtil::UpdatedConfPath);
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes[0], 2);  // stored tree form, an object
 
