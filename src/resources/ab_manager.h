@@ -18,16 +18,11 @@
 #include "platform/engine/json_tree.h"
 #include "resources/bundle_callbacks.h"
 #include "resources/liveness_guard.h"
+#include "resources/record_change.h"
 #include "resources/record_writer.h"
 #include "resources/res_priority.h"
 
 namespace harbor {
-
-// The "type" of a change record: what a save does with it. Stored in the records as 1 and 2.
-enum class RecordChange : int {
-  ServerVersion = 1,  // the server offers this version: kept in server.conf
-  Downloaded = 2,     // the bundle arrived: moves from server.conf to local.conf
-};
 
 class ABManager {
  public:
