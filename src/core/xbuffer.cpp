@@ -5,7 +5,7 @@
 namespace harbor {
 namespace {
 
-constexpr std::size_t kMaxShort = 32767;      // short.MaxValue: the length that is reported
+constexpr std::size_t kMaxShort = 32767;      // the largest int16: the length that is reported
 constexpr std::size_t kMaxStringBytes = 65535;  // the most a 16-bit length field can hold
 
 // What a lead byte asks of the bytes after it: `need` continuation bytes, the first of them in
@@ -96,6 +96,7 @@ std::string decodeUtf8(const std::uint8_t* p, std::size_t n) {
   return out;
 }
 
+// The text is the system's own; log readers search for it word for word.
 [[gnu::cold, gnu::noinline]] void reportLength(const char* what, std::size_t n) {
   Debuger::Err(std::string(what) + "len>=short.MaxValue len=" + std::to_string(n));
 }
