@@ -299,11 +299,14 @@ void ABManager::logSaveFailure(const std::string& error) const {
   if (log) {
     // No exception is behind a failed save: the trace is the step that failed.
     log << "时间:" << localDateTime() << "\nab列表写入失败，已删除重新下载\nMessage:" << error
-        << "\nStackTrace:  at ABManager.threadSave (" << localPath << ", " << serverPath << ")\n\n";
+        << "\nStackTrace:  at ABManager::threadSave (" << localPath << ", " << serverPath << ")\n\n";
     log.flush();
   }
   // Without the log nothing else would say the records are gone.
-  if (!log) Debuger::Err("Failed to save the version records '" + localPath + "': " + error + "; '" + errLog + "' could not be written either.");
+  if (!log) {
+    Debuger::Err("Failed to save the version records '" + localPath + "': " + error + "; '" + errLog +
+                 "' could not be written either.");
+  }
 }
 
 void ABManager::LoadAB(const std::string& resName, BundleCallback callback, ResPriority priority) {
