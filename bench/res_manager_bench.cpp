@@ -109,7 +109,11 @@ void BM_Request_FiftyLoadedDependencies(benchmark::State& state) {
 std::shared_ptr<harbor::engine::Bundle> heroBundle() {
   harbor::engine::TemplateNode root;
   root.name = "hero";
-  for (int i = 0; i < 4; ++i) root.children.push_back(harbor::engine::TemplateNode{"part" + std::to_string(i)});
+  for (int i = 0; i < 4; ++i) {
+    harbor::engine::TemplateNode part;
+    part.name = "part" + std::to_string(i);
+    root.children.push_back(std::move(part));
+  }
   return harbor::engine::Bundle::LoadFromMemory(harbor::engine::BundleWriter("hero").addTemplate(root).bytes());
 }
 
