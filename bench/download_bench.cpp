@@ -29,6 +29,7 @@
 #include "resources/path_util.h"
 #include "resources/www_loader.h"
 #include "support/http_server.h"
+#include "support/store_test_access.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -164,7 +165,7 @@ void BM_ABDownLoader(benchmark::State& state, FileSet set) {
   double seconds = 0;
   for (auto _ : state) {
     testing::TempDir dir;
-    PathUtil::ResetForTests();
+    PathUtilTestAccess::reset();
     PathUtil::Setup((dir.path() / "pkg").string() + "/", (dir.path() / "data").string());
     Game game;
     ABDownLoader loader;

@@ -50,6 +50,7 @@ class Component : public Object {
  private:
   friend class SceneObject;
   friend class World;
+  friend class RoutineScheduler;
   // Bring hooks in line with the current activity: awake/onEnable when it became active,
   // onDisable when it stopped being.
   void refreshActivity();

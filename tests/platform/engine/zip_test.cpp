@@ -13,10 +13,7 @@
 namespace harbor::engine {
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::readFile;
 
 // An archive written by the zip command line (traditional PKWARE encryption), so the reader is
 // checked against an independent writer.
