@@ -30,7 +30,7 @@ int messageHandler(lua_State* L) {
   return 1;
 }
 
-// load / loadfile that only ever accept text: bytecode is not verified by the interpreter.
+// load that only ever accepts text: bytecode is not verified by the interpreter.
 int textLoad(lua_State* L) {
   int top = lua_gettop(L);
   lua_settop(L, 4);  // chunk, chunk name, mode, env
@@ -45,21 +45,6 @@ int textLoad(lua_State* L) {
   }
   lua_call(L, n, LUA_MULTRET);
   return lua_gettop(L) - 4;
-}
-
-int textLoadFile(lua_State* L) {
-  int top = lua_gettop(L);
-  lua_settop(L, 3);  // file name, mode, env
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_pushvalue(L, 1);
-  lua_pushliteral(L, "t");
-  int n = 2;
-  if (top >= 3) {
-    lua_pushvalue(L, 3);
-    ++n;
-  }
-  lua_call(L, n, LUA_MULTRET);
-  return lua_gettop(L) - 3;
 }
 
 int isNull(lua_State* L) {
@@ -197,10 +182,17 @@ end
 
 }  // namespace
 
-Domain::Domain() : m_delegates(std::make_unique<DelegateManager>()) {
-  m_state = luaL_newstate();
+Domain::Domain(DomainOptions options)
+    : m_memory(options.memoryCap), m_budget(options.timeBudget), m_delegates(std::make_unique<DelegateManager>()) {
+  m_state = lua_newstate(&MemoryCap::allocate, &m_memory);
   if (!m_state) throw std::runtime_error("Failed to create the interpreter: out of memory.");
+  lua_atpanic(m_state, [](lua_State* L) {
+    const char* message = lua_tostring(L, -1);
+    engine::ConsoleLog::error(std::string("Unprotected error in the interpreter: ") + (message ? message : "?"));
+    return 0;
+  });
   *static_cast<Domain**>(lua_getextraspace(m_state)) = this;
+  m_budget.attach(m_state);  // before any coroutine: they inherit the hook
   m_anchor = std::make_shared<Anchor>(m_state);
   openSandbox();
   runPrelude();
@@ -232,10 +224,14 @@ void Domain::openSandbox() {
     lua_pop(L, 1);
   };
   // Scripts come from a server: no processes, no native code, no files through Lua's own
-  // library (the host offers what they need), and no ending the process.
-  for (const char* name : {"execute", "exit", "remove", "rename", "tmpname"}) clear("os", name);
-  for (const char* name : {"popen", "open", "lines", "input", "output", "tmpfile"}) clear("io", name);
+  // library (the host offers what they need), no ending the process, no reading stdin (it would
+  // block the main thread), no host environment and no changing the process's C locale. What
+  // stays: print and io.write, os.time, os.clock, os.date and os.difftime.
+  for (const char* name : {"execute", "exit", "remove", "rename", "tmpname", "getenv", "setlocale"}) clear("os", name);
+  for (const char* name : {"popen", "open", "lines", "input", "output", "tmpfile", "read", "stdin", "close"})
+    clear("io", name);
   clear("package", "loadlib");
+  clear("package", "searchpath");
   lua_getglobal(L, "package");
   lua_pushliteral(L, "");
   lua_setfield(L, -2, "cpath");
@@ -255,8 +251,7 @@ void Domain::openSandbox() {
   lua_getglobal(L, "load");
   lua_pushcclosure(L, &textLoad, 1);
   lua_setglobal(L, "load");
-  lua_getglobal(L, "loadfile");
-  lua_pushcclosure(L, &textLoadFile, 1);
+  lua_pushnil(L);
   lua_setglobal(L, "loadfile");
   lua_pushnil(L);
   lua_setglobal(L, "dofile");
@@ -326,7 +321,12 @@ bool Domain::protectedCall(int nargs, int nresults, std::string* error) {
   int base = lua_gettop(L) - nargs;  // index of the function
   lua_pushcfunction(L, &messageHandler);
   lua_insert(L, base);
-  int status = lua_pcall(L, nargs, nresults, base);
+  int status;
+  {
+    CallBudget::Scope budget(m_budget);
+    MemoryCap::Enforce cap(m_memory, true);
+    status = lua_pcall(L, nargs, nresults, base);
+  }
   if (status == LUA_OK) {
     lua_remove(L, base);
     return true;
@@ -339,8 +339,16 @@ bool Domain::protectedCall(int nargs, int nresults, std::string* error) {
   return false;
 }
 
+int Domain::resume(lua_State* coroutine, int nargs, int* nresults) {
+  m_anchor->drain();
+  CallBudget::Scope budget(m_budget);
+  MemoryCap::Enforce cap(m_memory, true);
+  return lua_resume(coroutine, m_state, nargs, nresults);
+}
+
 bool Domain::run(std::string_view code, std::string_view chunkName) {
   if (!checkThread("run a script")) return false;
+  HostSection host(*this);
   lua_State* L = m_state;
   int top = lua_gettop(L);
   std::string chunk = "=" + std::string(chunkName);
@@ -366,6 +374,7 @@ bool Domain::loadPack(std::string_view text, std::string_view name) {
     return false;
   };
   if (!checkThread("load a script pack")) return false;
+  HostSection host(*this);
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return refuse("the pack is empty");
   if (text.front() == LUA_SIGNATURE[0]) return refuse("binary chunks are refused, a pack is Lua text");
@@ -431,6 +440,7 @@ CallResult Domain::invokeStatic(std::string_view type, std::string_view method, 
     return CallResult{};
   };
   if (!checkThread("invoke '" + what + "'")) return {};
+  HostSection host(*this);
   lua_State* L = m_state;
   int top = lua_gettop(L);
   lua_rawgetp(L, LUA_REGISTRYINDEX, &kTypes);
