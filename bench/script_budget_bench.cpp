@@ -1,7 +1,9 @@
 // The time budget's cost on a plain Lua loop: the same loop in a domain without a budget and in
-// one with the default budget (its count hook at CallBudget::kStride), and on bare states with the
-// count hook at other strides. Each iteration times both sides; the counter `vs_unhooked` is the
-// ratio of the best times (1 = free; the machine is shared, so best of the iterations).
+// one with the default budget (10 s, kept), and on bare states with a count hook installed at
+// several strides, which is what an always-installed budget hook would cost (Lua 5.4 traps every
+// instruction once a count hook is set, whatever the stride). Each iteration times both sides;
+// the counter `vs_unhooked` is the ratio of the best times (1 = free; the machine is shared, so
+// best of the iterations).
 
 #include <benchmark/benchmark.h>
 

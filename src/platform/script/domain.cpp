@@ -47,6 +47,35 @@ int textLoad(lua_State* L) {
   return lua_gettop(L) - 4;
 }
 
+// coroutine.resume, coroutine.close and the functions of coroutine.wrap, telling the time budget
+// which coroutine runs (upvalue 1: the library's own function).
+int trackedResume(lua_State* L) {
+  CallBudget::Running running(Domain::from(L).budget(), lua_tothread(L, 1));
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+int trackedWrapped(lua_State* L) {
+  lua_getupvalue(L, lua_upvalueindex(1), 1);  // the coroutine, kept alive by the wrapper
+  lua_State* thread = lua_tothread(L, -1);
+  lua_pop(L, 1);
+  CallBudget::Running running(Domain::from(L).budget(), thread);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+int trackedWrap(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  lua_pushcclosure(L, &trackedWrapped, 1);
+  return 1;
+}
+
 int isNull(lua_State* L) {
   if (lua_isnoneornil(L, 1)) {
     lua_pushboolean(L, 1);
@@ -255,6 +284,16 @@ void Domain::openSandbox() {
   lua_setglobal(L, "loadfile");
   lua_pushnil(L);
   lua_setglobal(L, "dofile");
+  lua_getglobal(L, "coroutine");
+  for (const char* name : {"resume", "close"}) {
+    lua_getfield(L, -1, name);
+    lua_pushcclosure(L, &trackedResume, 1);
+    lua_setfield(L, -2, name);
+  }
+  lua_getfield(L, -1, "wrap");
+  lua_pushcclosure(L, &trackedWrap, 1);
+  lua_setfield(L, -2, "wrap");
+  lua_pop(L, 1);
   // The string metatable is shared by every script: keep it out of reach.
   lua_pushliteral(L, "");
   lua_getmetatable(L, -1);
@@ -342,6 +381,7 @@ bool Domain::protectedCall(int nargs, int nresults, std::string* error) {
 int Domain::resume(lua_State* coroutine, int nargs, int* nresults) {
   m_anchor->drain();
   CallBudget::Scope budget(m_budget);
+  CallBudget::Running running(m_budget, coroutine);
   MemoryCap::Enforce cap(m_memory, true);
   return lua_resume(coroutine, m_state, nargs, nresults);
 }

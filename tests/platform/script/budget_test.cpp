@@ -115,6 +115,22 @@ TEST_F(BudgetTest, EveryCallFromTheHostEndsWithTheBudgetError) {
       {"caught by the script", [&] {
          return logged([&] { EXPECT_FALSE(domain.run("while true do pcall(spin) end")); });
        }},
+      {"in coroutines", [&] {
+         return logged([&] { EXPECT_FALSE(domain.run("while true do coroutine.resume(coroutine.create(spin)) end")); });
+       }},
+      {"in wrapped coroutines", [&] {
+         return logged([&] {
+           EXPECT_FALSE(domain.run("local outer = coroutine.wrap(function() while true do pcall(coroutine.wrap(spin)) end end)"
+                                   " while true do pcall(outer) end"));
+         });
+       }},
+      {"closing a coroutine", [&] {
+         return logged([&] {
+           EXPECT_FALSE(domain.run("local co = coroutine.create(function()"
+                                   " local guard <close> = setmetatable({}, { __close = spin }) coroutine.yield() end)"
+                                   " coroutine.resume(co) coroutine.close(co)"));
+         });
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
