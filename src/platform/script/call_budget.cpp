@@ -15,7 +15,7 @@ namespace harbor::script {
 namespace {
 
 // The budget of the call running on this thread (innermost domain), read by the signal handler.
-thread_local CallBudget* t_active = nullptr;
+thread_local std::atomic<CallBudget*> t_active{nullptr};
 
 int budgetSignal() { return SIGRTMIN + 3; }
 
@@ -59,16 +59,18 @@ void CallBudget::attach(lua_State* main) {
   m_watchdog = std::thread([this] { watch(); });
 }
 
+// The generation has one writer, this thread: no read-modify-write needed.
 void CallBudget::begin() {
-  m_outer = t_active;
-  t_active = this;
+  m_outer = t_active.load(std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_release);
+  t_active.store(this, std::memory_order_relaxed);
   m_started = false;
-  m_generation.fetch_add(1, std::memory_order_release);
+  m_generation.store(m_generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void CallBudget::end() {
-  m_generation.fetch_add(1, std::memory_order_release);
-  t_active = m_outer;
+  m_generation.store(m_generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  t_active.store(m_outer, std::memory_order_relaxed);
   if (!m_armed.exchange(false, std::memory_order_relaxed) || !m_main) return;
   // Threads left hooked by an exceeded call drop their hook at its next firing (check()).
   if (kAlwaysHooked) lua_sethook(m_main, &CallBudget::hook, LUA_MASKCOUNT, kStride);
@@ -105,13 +107,14 @@ void CallBudget::check(lua_State* L) {
 
 void CallBudget::onSignal(int) {
   int saved = errno;
-  for (CallBudget* budget = t_active; budget; budget = budget->m_outer) budget->arm();
+  for (CallBudget* budget = t_active.load(std::memory_order_relaxed); budget; budget = budget->m_outer) budget->arm();
   errno = saved;
 }
 
 void CallBudget::arm() {
   std::uint64_t generation = m_generation.load(std::memory_order_relaxed);
-  if (m_depth == 0 || m_signalled.load(std::memory_order_acquire) != generation) return;  // a late signal
+  // Not in a call (odd generation), or a late signal of an earlier call.
+  if ((generation & 1) == 0 || m_signalled.load(std::memory_order_acquire) != generation) return;
   m_armed.store(true, std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_acquire);
   lua_sethook(m_main, &CallBudget::hook, LUA_MASKCOUNT, 1);

@@ -7,7 +7,7 @@
 //
 // A count hook makes Lua 5.4 trap every instruction, whatever the stride (about 2.4x on a plain
 // loop, see bench/script_budget_bench.cpp), so the hook is not installed while calls keep to
-// their budget. A watchdog thread sees each outermost call begin and end (two atomic increments
+// their budget. A watchdog thread sees each outermost call begin and end (two atomic stores
 // per call, no clock reading on the main thread); when one runs past the budget it sends the
 // domain's thread a signal whose handler installs the hook (lua_sethook is safe there) on the main
 // state and on the coroutines being resumed, tracked by Running. Under ThreadSanitizer, which

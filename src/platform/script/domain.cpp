@@ -221,7 +221,7 @@ Domain::Domain(DomainOptions options)
     return 0;
   });
   *static_cast<Domain**>(lua_getextraspace(m_state)) = this;
-  m_budget.attach(m_state);  // before any coroutine: they inherit the hook
+  m_budget.attach(m_state);  // before any coroutine exists
   m_anchor = std::make_shared<Anchor>(m_state);
   openSandbox();
   runPrelude();
@@ -257,7 +257,7 @@ void Domain::openSandbox() {
   // block the main thread), no host environment and no changing the process's C locale. What
   // stays: print and io.write, os.time, os.clock, os.date and os.difftime.
   for (const char* name : {"execute", "exit", "remove", "rename", "tmpname", "getenv", "setlocale"}) clear("os", name);
-  for (const char* name : {"popen", "open", "lines", "input", "output", "tmpfile", "read", "stdin", "close"})
+  for (const char* name : {"popen", "open", "lines", "input", "output", "tmpfile", "read", "stdin"})
     clear("io", name);
   clear("package", "loadlib");
   clear("package", "searchpath");

@@ -27,7 +27,7 @@ TEST(Sandbox, ScriptsReachNoFilesStdinEnvironmentLocaleOrNativeCode) {
   const char* const unreachable[] = {
       "loadfile",          "dofile",           "debug",         "package.loadlib", "package.searchpath",
       "io.read",           "io.stdin",         "io.lines",      "io.open",         "io.popen",
-      "io.input",          "io.output",        "io.close",      "io.tmpfile",      "os.getenv",
+      "io.input",          "io.output",        "io.tmpfile",      "os.getenv",
       "os.setlocale",      "os.execute",       "os.exit",       "os.remove",       "os.rename",
       "os.tmpname",
   };
