@@ -99,7 +99,7 @@ void CallBudget::check(lua_State* L) {
     else if (lua_gethookcount(L) != kStride) lua_sethook(L, &CallBudget::hook, LUA_MASKCOUNT, kStride);
     return;
   }
-  m_armed.store(true, std::memory_order_relaxed);
+  hookAll();
   lua_sethook(L, &CallBudget::hook, LUA_MASKCOUNT, 1);
   lua_pushlstring(L, m_message.data(), m_message.size());
   lua_error(L);
@@ -113,8 +113,14 @@ void CallBudget::onSignal(int) {
 
 void CallBudget::arm() {
   std::uint64_t generation = m_generation.load(std::memory_order_relaxed);
-  // Not in a call (odd generation), or a late signal of an earlier call.
+  // Not in a call (even generation), or a late signal of an earlier call.
   if ((generation & 1) == 0 || m_signalled.load(std::memory_order_acquire) != generation) return;
+  hookAll();
+}
+
+// Every thread of the call raises at its next instruction: the main state and the coroutines
+// being resumed, so neither pcall nor coroutine.resume nor coroutine.close lets the call go on.
+void CallBudget::hookAll() {
   m_armed.store(true, std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_acquire);
   lua_sethook(m_main, &CallBudget::hook, LUA_MASKCOUNT, 1);

@@ -95,6 +95,7 @@ class CallBudget {
   void begin();
   void end();
   void arm();  // in the signal handler
+  void hookAll();
   void watch();
 
   double m_seconds;

@@ -64,8 +64,16 @@ int trackedWrapped(lua_State* L) {
   CallBudget::Running running(Domain::from(L).budget(), thread);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
+  int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+  if (status == LUA_OK) return lua_gettop(L);
+  // The library's function gave its error the position of its caller, which is this function:
+  // give it the script's position instead, as without this wrapper.
+  if (status != LUA_ERRMEM && lua_type(L, -1) == LUA_TSTRING) {
+    luaL_where(L, 1);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+  }
+  return lua_error(L);
 }
 
 int trackedWrap(lua_State* L) {

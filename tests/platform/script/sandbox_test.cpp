@@ -60,6 +60,12 @@ TEST(Sandbox, WhatScriptsNeedStillWorks) {
     assert(load('return 1 + 1')() == 2)
   )")) << lastLine(log);
   EXPECT_EQ(log.count(LogType::Error), 0u);
+  // Coroutine errors keep the script's own positions.
+  EXPECT_FALSE(domain.run("local f = coroutine.wrap(function() error('inner') end) f()", "wrap"));
+  EXPECT_TRUE(log.contains("wrap:1: wrap:1: inner")) << lastLine(log);
+  EXPECT_FALSE(domain.run("local co = coroutine.create(function() error('inner') end)\n"
+                          "error(select(2, coroutine.resume(co)))", "resume"));
+  EXPECT_TRUE(log.contains("resume:2: resume:1: inner")) << lastLine(log);
 }
 
 TEST(Sandbox, NoScriptChangesTheHostsNumberFormat) {
