@@ -2,7 +2,9 @@
 // The interpreter domain: one sandboxed Lua 5.4 state that holds the script pack, the registry of
 // script types made by `class(name, base)`, the host tables `host` and `engine`, and the adapters
 // through which script classes derive from host types. Every call into it is made on the thread
-// that created it (the main thread); a call from elsewhere is refused.
+// that created it (the main thread); a call from elsewhere is refused. Scripts reach no files,
+// processes, native code, stdin, host environment or C locale; each call from the host runs
+// within a time budget and the state within an optional memory cap (DomainOptions).
 
 #include <cstddef>
 #include <cstdint>
