@@ -1,6 +1,7 @@
 #include "platform/script/domain.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -82,6 +83,26 @@ int trackedWrap(lua_State* L) {
   lua_call(L, lua_gettop(L) - 1, 1);
   lua_pushcclosure(L, &trackedWrapped, 1);
   return 1;
+}
+
+// Lua's own warning function (which luaL_newstate would set): off until "@on", then each warning,
+// given in pieces, is written to stderr.
+struct WarningState {
+  bool on = false;
+  std::string pending;
+};
+
+void warn(void* ud, const char* message, int more) {
+  auto* warnings = static_cast<WarningState*>(ud);
+  if (warnings->pending.empty() && !more && message[0] == '@') {
+    if (std::strcmp(message, "@on") == 0) warnings->on = true;
+    else if (std::strcmp(message, "@off") == 0) warnings->on = false;
+    return;
+  }
+  warnings->pending += message;
+  if (more) return;
+  if (warnings->on) std::fprintf(stderr, "Lua warning: %s\n", warnings->pending.c_str());
+  warnings->pending.clear();
 }
 
 int isNull(lua_State* L) {
@@ -219,8 +240,13 @@ end
 
 }  // namespace
 
+struct Domain::Warnings : WarningState {};
+
 Domain::Domain(DomainOptions options)
-    : m_memory(options.memoryCap), m_budget(options.timeBudget), m_delegates(std::make_unique<DelegateManager>()) {
+    : m_memory(options.memoryCap),
+      m_budget(options.timeBudget),
+      m_warnings(std::make_unique<Warnings>()),
+      m_delegates(std::make_unique<DelegateManager>()) {
   m_state = lua_newstate(&MemoryCap::allocate, &m_memory);
   if (!m_state) throw std::runtime_error("Failed to create the interpreter: out of memory.");
   lua_atpanic(m_state, [](lua_State* L) {
@@ -228,6 +254,7 @@ Domain::Domain(DomainOptions options)
     engine::ConsoleLog::error(std::string("Unprotected error in the interpreter: ") + (message ? message : "?"));
     return 0;
   });
+  lua_setwarnf(m_state, &warn, static_cast<WarningState*>(m_warnings.get()));
   *static_cast<Domain**>(lua_getextraspace(m_state)) = this;
   m_budget.attach(m_state);  // before any coroutine exists
   m_anchor = std::make_shared<Anchor>(m_state);

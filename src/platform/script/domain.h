@@ -124,8 +124,11 @@ class Domain {
   void openSandbox();
   void runPrelude();
 
+  struct Warnings;
+
   MemoryCap m_memory;  // before the state, which it outlives
   CallBudget m_budget;
+  std::unique_ptr<Warnings> m_warnings;
   lua_State* m_state = nullptr;
   std::shared_ptr<Anchor> m_anchor;
   std::unordered_map<const TypeInfo*, AdapterFactory> m_adapters;

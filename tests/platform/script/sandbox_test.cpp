@@ -60,6 +60,10 @@ TEST(Sandbox, WhatScriptsNeedStillWorks) {
     assert(load('return 1 + 1')() == 2)
   )")) << lastLine(log);
   EXPECT_EQ(log.count(LogType::Error), 0u);
+  // Warnings are Lua's own: off until '@on', then written to stderr.
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(domain.run("warn('hidden') warn('@on') warn('shown ', 'in pieces') warn('@off') warn('hidden')"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Lua warning: shown in pieces\n");
   // Coroutine errors keep the script's own positions.
   EXPECT_FALSE(domain.run("local f = coroutine.wrap(function() error('inner') end) f()", "wrap"));
   EXPECT_TRUE(log.contains("wrap:1: wrap:1: inner")) << lastLine(log);
