@@ -139,8 +139,12 @@ int trampoline(lua_State* L) {
   auto* record = static_cast<FunctionRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
   std::string error;
   try {
-    if (!record->next) return record->call(L, *record);
+    // In binding order, each overload by its exact path first: the first that matches wins.
     for (FunctionRecord* r = record; r; r = r->next) {
+      if (r->callExact) {
+        if (int results = r->callExact(L, *r); results != FunctionRecord::kNotExact) return results;
+      }
+      if (!record->next) return r->call(L, *r);  // a single signature reports its own mismatch
       if (r->matches(L, *r)) return r->call(L, *r);
     }
     error = "Failed to call '" + record->name + "': no overload takes (";
@@ -211,8 +215,10 @@ void ensureType(lua_State* L, TypeInfo& info, const TypeInfo* base, std::string_
   lua_setfield(L, mt, "__name");
   lua_pushliteral(L, "protected");
   lua_setfield(L, mt, "__metatable");
-  lua_pushcfunction(L, &collect);
-  lua_setfield(L, mt, "__gc");
+  if (!info.trivialValue) {
+    lua_pushcfunction(L, &collect);
+    lua_setfield(L, mt, "__gc");
+  }
   lua_pushcfunction(L, &equals);
   lua_setfield(L, mt, "__eq");
   lua_pushcfunction(L, &toText);

@@ -108,6 +108,13 @@ struct FunctionRecord : Domain::Record {
   FunctionRecord* next = nullptr;  // the next overload
   int (*call)(lua_State*, FunctionRecord&) = nullptr;
   bool (*matches)(lua_State*, FunctionRecord&) = nullptr;
+  // The call when the arguments are exactly the signature: as many as its parameters, each bound
+  // object exactly of its parameter's type (by its metatable) and each other value accepted by
+  // its check. Objects are then read from their boxes without a second look. Gives kNotExact
+  // otherwise, having changed nothing. Exact implies `matches`, so the overload it picks is the
+  // one the general resolution would pick.
+  int (*callExact)(lua_State*, FunctionRecord&) = nullptr;
+  static constexpr int kNotExact = -1;
 };
 
 // Raised (as a C++ exception) by argument checks with the full message.
@@ -134,6 +141,13 @@ typename Param<P>::Held checkArg(lua_State* L, int index, const FunctionRecord& 
 template <class P>
 constexpr bool isRest = std::is_same_v<std::remove_cvref_t<P>, Rest>;
 
+// A parameter read straight from the box of an object of exactly its type.
+template <class P>
+constexpr bool isBoxed() {
+  if constexpr (requires { Param<P>::kBoxed; }) return Param<P>::kBoxed;
+  else return false;
+}
+
 template <class T>
 struct IsTuple : std::false_type {};
 template <class... T>
@@ -154,15 +168,30 @@ int pushResults(lua_State* L, R&& result) {
 template <class F, class R, class... A>
 struct Callable final : FunctionRecord {
   F fn;
+  static constexpr int kArity = static_cast<int>(sizeof...(A));
+  static constexpr bool kHasRest = (isRest<A> || ... || false);
+  using HeldTuple = std::tuple<typename Param<A>::Held...>;
+
+  // The metatable of each boxed parameter's type, looked up on first use (a record belongs to
+  // one domain, so the addresses stay valid as long as the record).
+  const void* metatables[sizeof...(A) + 1] = {};
+
   explicit Callable(F f) : fn(std::move(f)) {
     call = &Callable::invoke;
     matches = &Callable::match;
+    if constexpr (!kHasRest) callExact = &Callable::invokeExact;
   }
 
   template <size_t... I>
-  static int run([[maybe_unused]] lua_State* L, Callable& self, std::index_sequence<I...>) {
+  static int run([[maybe_unused]] lua_State* L, Callable& self, std::index_sequence<I...> order) {
     // Braced initialisation checks the arguments left to right.
-    std::tuple<typename Param<A>::Held...> held{argument<A>(L, static_cast<int>(I) + 1, self)...};
+    HeldTuple held{argument<A>(L, static_cast<int>(I) + 1, self)...};
+    return finish(L, self, held, order);
+  }
+
+  template <size_t... I>
+  static int finish([[maybe_unused]] lua_State* L, Callable& self, [[maybe_unused]] HeldTuple& held,
+                    std::index_sequence<I...>) {
     if constexpr (std::is_void_v<R>) {
       std::invoke(self.fn, Param<A>::get(std::get<I>(held))...);
       return 0;
@@ -186,13 +215,40 @@ struct Callable final : FunctionRecord {
     return run(L, static_cast<Callable&>(record), std::index_sequence_for<A...>{});
   }
 
+  // Exact path: one identity check per boxed argument, whose object is then used as found.
+  template <class P>
+  static bool exactArgument(lua_State* L, int index, const void*& metatable, void*& object) {
+    if constexpr (isBoxed<P>()) {
+      object = stack_detail::exactObject(L, index, &typeOf<typename Param<P>::Base>(), metatable);
+      return object != nullptr;
+    } else {
+      return Param<P>::is(L, index);
+    }
+  }
+  template <class P>
+  static typename Param<P>::Held exactHeld(lua_State* L, int index, void* object, const FunctionRecord& record) {
+    if constexpr (isBoxed<P>()) return static_cast<typename Param<P>::Base*>(object);
+    else return checkArg<P>(L, index, record);
+  }
+  template <size_t... I>
+  static int runExact([[maybe_unused]] lua_State* L, Callable& self, std::index_sequence<I...> order) {
+    [[maybe_unused]] void* objects[sizeof...(A) + 1] = {};
+    if (!(exactArgument<A>(L, static_cast<int>(I) + 1, self.metatables[I], objects[I]) && ...))
+      return kNotExact;
+    HeldTuple held{exactHeld<A>(L, static_cast<int>(I) + 1, objects[I], self)...};
+    return finish(L, self, held, order);
+  }
+  static int invokeExact(lua_State* L, FunctionRecord& record) {
+    if (lua_gettop(L) != kArity) return kNotExact;
+    return runExact(L, static_cast<Callable&>(record), std::index_sequence_for<A...>{});
+  }
+
   template <size_t... I>
   static bool matchAll([[maybe_unused]] lua_State* L, std::index_sequence<I...>) {
     return ((isRest<A> || Param<A>::is(L, static_cast<int>(I) + 1)) && ...);
   }
   static bool match(lua_State* L, FunctionRecord&) {
-    constexpr bool hasRest = (isRest<A> || ... || false);
-    if (!hasRest && lua_gettop(L) > static_cast<int>(sizeof...(A))) return false;
+    if (!kHasRest && lua_gettop(L) > kArity) return false;
     return matchAll(L, std::index_sequence_for<A...>{});
   }
 };
@@ -368,6 +424,7 @@ ClassBinder<T> bindValue(Domain& domain, std::string_view path) {
   static_assert(std::is_copy_constructible_v<T>, "value types are copied");
   TypeInfo& info = typeOf<T>();
   info.isValue = true;
+  info.trivialValue = std::is_trivially_destructible_v<T>;
   binding_detail::ensureType(domain.state(), info, nullptr, path);
   return ClassBinder<T>(domain, info);
 }

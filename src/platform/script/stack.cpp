@@ -82,4 +82,10 @@ void pushMetatable(lua_State* L, const TypeInfo* type) {
   }
 }
 
+const void* metatableOf(lua_State* L, const TypeInfo* type) {
+  const void* metatable = lua_rawgetp(L, LUA_REGISTRYINDEX, type) == LUA_TTABLE ? lua_topointer(L, -1) : nullptr;
+  lua_pop(L, 1);
+  return metatable;
+}
+
 }  // namespace harbor::script::stack_detail
