@@ -269,11 +269,41 @@ std::unique_ptr<FunctionRecord> makeRecord(F fn, std::string name, std::initiali
   return record;
 }
 
+// The tables of one bound type. Its metatable (in the registry under the TypeInfo's address) holds
+// the others under integer keys, which scripts cannot reach behind the metatable's protection:
+//
+//   metatable[1] methods        metatable[4] static getters     metatable[7] the class table
+//   metatable[2] getters        metatable[5] static setters
+//   metatable[3] setters
+//
+// Class names the class table for pushTypeTable (it is kept at ClassInMetatable), Metatable the
+// metatable itself (it has no key).
+enum class TypeSlot : int {
+  Class = 0,
+  Methods = 1,
+  Getters = 2,
+  Setters = 3,
+  StaticGetters = 4,
+  StaticSetters = 5,
+  Metatable = 6,
+  ClassInMetatable = 7,
+};
+// The integer key of `slot` in the metatable.
+constexpr int metatableKey(TypeSlot slot) {
+  return static_cast<int>(slot == TypeSlot::Class ? TypeSlot::ClassInMetatable : slot);
+}
+
+// "root.name" -> {root, name}; a path without a dot is {"host", path}.
+struct ScriptPath {
+  std::string root;
+  std::string name;
+};
+ScriptPath splitPath(std::string_view path);
+
 // Lua-side tables of one bound type; created on first use.
 void ensureType(lua_State* L, TypeInfo& info, const TypeInfo* base, std::string_view path);
-// Pushes the class table (slot 0), the methods (1), getters (2), setters (3), static getters (4)
-// or static setters (5) table, or the metatable itself (6).
-void pushTypeTable(lua_State* L, const TypeInfo& info, int slot);
+// Pushes the table of `slot`, or the metatable itself for TypeSlot::Metatable.
+void pushTypeTable(lua_State* L, const TypeInfo& info, TypeSlot slot);
 // Makes the metatable at `metatable` look properties up as well as methods. Bind a base type's
 // properties before its derived types.
 void useIndexFunction(lua_State* L, int metatable);
@@ -284,6 +314,8 @@ const TypeInfo* hostTypeOf(lua_State* L, int index);
 
 template <class T>
 class ClassBinder {
+  using TypeSlot = binding_detail::TypeSlot;
+
  public:
   ClassBinder(Domain& domain, TypeInfo& info) : m_domain(domain), m_info(info) {}
 
@@ -303,48 +335,48 @@ class ClassBinder {
 
   template <class F>
   ClassBinder& staticMethod(std::string_view name, F fn, std::initializer_list<const char*> params = {}) {
-    return add(0, name, std::move(fn), params);
+    return add(TypeSlot::Class, name, std::move(fn), params);
   }
 
   // A member function pointer, or a callable whose first parameter is the object.
   template <class F>
   ClassBinder& method(std::string_view name, F fn, std::initializer_list<const char*> params = {}) {
-    return add(1, name, wrap(std::move(fn)), params, true);
+    return add(TypeSlot::Methods, name, wrap(std::move(fn)), params, true);
   }
 
   template <class G>
   ClassBinder& property(std::string_view name, G getter) {
-    return add(2, name, wrap(std::move(getter)), {}, true);
+    return add(TypeSlot::Getters, name, wrap(std::move(getter)), {}, true);
   }
   template <class G, class S>
   ClassBinder& property(std::string_view name, G getter, S setter) {
-    add(2, name, wrap(std::move(getter)), {}, true);
-    return add(3, name, wrap(std::move(setter)), {"value"}, true);
+    add(TypeSlot::Getters, name, wrap(std::move(getter)), {}, true);
+    return add(TypeSlot::Setters, name, wrap(std::move(setter)), {"value"}, true);
   }
 
   template <class M>
   ClassBinder& field(std::string_view name, M T::*member) {
     // Fields are read as copies: a script never keeps a pointer into a host object.
-    add(2, name, [member](const T& self) -> M { return self.*member; }, {}, true);
+    add(TypeSlot::Getters, name, [member](const T& self) -> M { return self.*member; }, {}, true);
     if constexpr (!std::is_const_v<M>) {
-      if (!m_info.isValue) add(3, name, [member](T& self, M value) { self.*member = std::move(value); }, {"value"}, true);
+      if (!m_info.isValue) add(TypeSlot::Setters, name, [member](T& self, M value) { self.*member = std::move(value); }, {"value"}, true);
     }
     return *this;
   }
   template <class M>
   ClassBinder& readonlyField(std::string_view name, M T::*member) {
-    return add(2, name, [member](const T& self) -> M { return self.*member; }, {}, true);
+    return add(TypeSlot::Getters, name, [member](const T& self) -> M { return self.*member; }, {}, true);
   }
 
   // Static properties: getter R(), setter void(V).
   template <class G>
   ClassBinder& staticProperty(std::string_view name, G getter) {
-    return add(4, name, std::move(getter), {});
+    return add(TypeSlot::StaticGetters, name, std::move(getter), {});
   }
   template <class G, class S>
   ClassBinder& staticProperty(std::string_view name, G getter, S setter) {
-    add(4, name, std::move(getter), {});
-    return add(5, name, std::move(setter), {"value"});
+    add(TypeSlot::StaticGetters, name, std::move(getter), {});
+    return add(TypeSlot::StaticSetters, name, std::move(setter), {"value"});
   }
 
   // A method redirection: a script's call of the method `name` (on an object of T or of a type
@@ -352,10 +384,11 @@ class ClassBinder {
   // the call's arguments as they stand, the receiver first, and gives how many results it pushed.
   ClassBinder& redirect(std::string_view name, lua_CFunction handler) {
     lua_State* L = m_domain.state();
-    binding_detail::pushTypeTable(L, m_info, 1);
+    binding_detail::pushTypeTable(L, m_info, TypeSlot::Methods);
     lua_pushlstring(L, name.data(), name.size());
     lua_pushcfunction(L, handler);
     lua_rawset(L, -3);
+    // stack: methods (top)
     lua_pop(L, 1);
     return *this;
   }
@@ -363,7 +396,7 @@ class ClassBinder {
   // "__add", "__eq", "__lt", "__le", "__tostring", "__unm", ...: operands in Lua's order.
   template <class F>
   ClassBinder& metamethod(std::string_view name, F fn, std::initializer_list<const char*> params = {}) {
-    return add(6, name, std::move(fn), params);
+    return add(TypeSlot::Metatable, name, std::move(fn), params);
   }
 
  private:
@@ -382,7 +415,7 @@ class ClassBinder {
   }
 
   template <class F>
-  ClassBinder& add(int slot, std::string_view name, F fn, std::initializer_list<const char*> params,
+  ClassBinder& add(TypeSlot slot, std::string_view name, F fn, std::initializer_list<const char*> params,
                    bool member = false) {
     std::string qualified = m_info.name + (member ? ":" : ".") + std::string(name);
     auto* record = m_domain.keep(binding_detail::makeRecord(std::move(fn), std::move(qualified), params));
@@ -391,10 +424,12 @@ class ClassBinder {
     std::string key(name);
     binding_detail::pushTypeTable(L, m_info, slot);
     binding_detail::setFunction(L, -1, key.c_str(), record);
+    // stack: slot_table (top)
     lua_pop(L, 1);
-    if (slot == 2) {
-      binding_detail::pushTypeTable(L, m_info, 6);
+    if (slot == TypeSlot::Getters) {
+      binding_detail::pushTypeTable(L, m_info, TypeSlot::Metatable);
       binding_detail::useIndexFunction(L, -1);
+      // stack: metatable (top)
       lua_pop(L, 1);
     }
     return *this;
@@ -432,15 +467,11 @@ ClassBinder<T> bindValue(Domain& domain, std::string_view path) {
 // A free function at `path` ("IsNull" -> host.IsNull, "engine.Quit").
 template <class F>
 void bindFunction(Domain& domain, std::string_view path, F fn, std::initializer_list<const char*> params = {}) {
-  std::string root = "host";
-  std::string name(path);
-  if (auto dot = path.find('.'); dot != std::string_view::npos) {
-    root = std::string(path.substr(0, dot));
-    name = std::string(path.substr(dot + 1));
-  }
+  auto [root, name] = binding_detail::splitPath(path);
   auto* record = domain.keep(binding_detail::makeRecord(std::move(fn), name, params));
   domain.pushNamespace(root);
   binding_detail::setFunction(domain.state(), -1, name.c_str(), record);
+  // stack: namespace (top)
   lua_pop(domain.state(), 1);
 }
 
