@@ -5,6 +5,12 @@
 // by bound code becomes a Lua error. Binding the same name twice makes an overload set, tried in
 // binding order; redirect() puts a raw handler in place of a method. Main thread only.
 //
+// Arguments that are exactly what a signature takes (bound objects of the very parameter type,
+// known by their metatable) are read without the general checks, so value-type operators cost
+// about what a hand-written C function does; anything else takes the general checks, with the
+// same errors. Value types whose copies need no destructor are left to the collector without a
+// finalizer.
+//
 //   script::bindClass<XBuffer>(domain, "XBuffer")
 //       .staticMethod("ReadInt", &XBuffer::ReadInt, {"bytes", "offset"});
 //   script::bindValue<LNumber>(domain, "LNumber")

@@ -91,6 +91,7 @@ void pushBox(lua_State* L, const TypeInfo* type, A&&... args) {
   }
   pushMetatable(L, type);  // throws when the type is not bound in this domain
   void* memory = lua_newuserdatauv(L, sizeof(Box), 0);
+  // stack: ..., metatable, userdata (top)
   try {
     new (memory) Box(std::forward<A>(args)...);
   } catch (...) {
@@ -99,6 +100,7 @@ void pushBox(lua_State* L, const TypeInfo* type, A&&... args) {
   }
   lua_rotate(L, -2, 1);
   lua_setmetatable(L, -2);
+  // stack: ..., userdata (top)
 }
 
 template <class T>
@@ -177,6 +179,7 @@ struct Stack<std::pair<K, V>> {
     index = lua_absindex(L, index);
     lua_getfield(L, index, "Key");
     lua_getfield(L, index, "Value");
+    // stack: ..., key, value (top)
     struct Pop {
       lua_State* L;
       ~Pop() { lua_pop(L, 2); }
