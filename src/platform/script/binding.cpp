@@ -154,11 +154,12 @@ int trampoline(lua_State* L) {
   std::string error;
   try {
     // In binding order, each overload by its exact path first: the first that matches wins.
+    const bool alone = !record->next;
     for (FunctionRecord* r = record; r; r = r->next) {
       if (r->callExact) {
-        if (int results = r->callExact(L, *r); results != FunctionRecord::kNotExact) return results;
+        if (int results = r->callExact(L, *r, alone); results != FunctionRecord::kNotExact) return results;
       }
-      if (!record->next) return r->call(L, *r);  // a single signature reports its own mismatch
+      if (alone) return r->call(L, *r);  // a single signature reports its own mismatch
       if (r->matches(L, *r)) return r->call(L, *r);
     }
     error = "Failed to call '" + record->name + "': no overload takes (";

@@ -114,12 +114,14 @@ struct FunctionRecord : Domain::Record {
   FunctionRecord* next = nullptr;  // the next overload
   int (*call)(lua_State*, FunctionRecord&) = nullptr;
   bool (*matches)(lua_State*, FunctionRecord&) = nullptr;
-  // The call when the arguments are exactly the signature: as many as its parameters, each bound
-  // object exactly of its parameter's type (by its metatable) and each other value accepted by
-  // its check. Objects are then read from their boxes without a second look. Gives kNotExact
-  // otherwise, having changed nothing. Exact implies `matches`, so the overload it picks is the
-  // one the general resolution would pick.
-  int (*callExact)(lua_State*, FunctionRecord&) = nullptr;
+  // The call when the arguments are exactly the signature: as many as its parameters and each
+  // bound object exactly of its parameter's type (by its metatable); unless the record is `alone`
+  // (no overloads) each other value must pass its check as well. Objects are then read from their boxes without a
+  // second look, other values through their usual checks. Gives kNotExact otherwise, having
+  // changed nothing. Exact implies `matches`, so the overload it picks is the one the general
+  // resolution would pick, and a lone signature's other values fail with the same errors.
+  // Null for signatures without bound objects, which gain nothing from it.
+  int (*callExact)(lua_State*, FunctionRecord&, bool alone) = nullptr;
   static constexpr int kNotExact = -1;
 };
 
@@ -176,6 +178,7 @@ struct Callable final : FunctionRecord {
   F fn;
   static constexpr int kArity = static_cast<int>(sizeof...(A));
   static constexpr bool kHasRest = (isRest<A> || ... || false);
+  static constexpr bool kHasBoxed = (isBoxed<A>() || ... || false);
   using HeldTuple = std::tuple<typename Param<A>::Held...>;
 
   // The metatable of each boxed parameter's type, looked up on first use (a record belongs to
@@ -185,7 +188,7 @@ struct Callable final : FunctionRecord {
   explicit Callable(F f) : fn(std::move(f)) {
     call = &Callable::invoke;
     matches = &Callable::match;
-    if constexpr (!kHasRest) callExact = &Callable::invokeExact;
+    if constexpr (!kHasRest && kHasBoxed) callExact = &Callable::invokeExact;
   }
 
   template <size_t... I>
@@ -223,12 +226,12 @@ struct Callable final : FunctionRecord {
 
   // Exact path: one identity check per boxed argument, whose object is then used as found.
   template <class P>
-  static bool exactArgument(lua_State* L, int index, const void*& metatable, void*& object) {
+  static bool exactArgument(lua_State* L, int index, bool alone, const void*& metatable, void*& object) {
     if constexpr (isBoxed<P>()) {
       object = stack_detail::exactObject(L, index, &typeOf<typename Param<P>::Base>(), metatable);
       return object != nullptr;
     } else {
-      return Param<P>::is(L, index);
+      return alone || Param<P>::is(L, index);
     }
   }
   template <class P>
@@ -237,16 +240,17 @@ struct Callable final : FunctionRecord {
     else return checkArg<P>(L, index, record);
   }
   template <size_t... I>
-  static int runExact([[maybe_unused]] lua_State* L, Callable& self, std::index_sequence<I...> order) {
+  static int runExact([[maybe_unused]] lua_State* L, Callable& self, [[maybe_unused]] bool alone,
+                      std::index_sequence<I...> order) {
     [[maybe_unused]] void* objects[sizeof...(A) + 1] = {};
-    if (!(exactArgument<A>(L, static_cast<int>(I) + 1, self.metatables[I], objects[I]) && ...))
+    if (!(exactArgument<A>(L, static_cast<int>(I) + 1, alone, self.metatables[I], objects[I]) && ...))
       return kNotExact;
     HeldTuple held{exactHeld<A>(L, static_cast<int>(I) + 1, objects[I], self)...};
     return finish(L, self, held, order);
   }
-  static int invokeExact(lua_State* L, FunctionRecord& record) {
+  static int invokeExact(lua_State* L, FunctionRecord& record, bool alone) {
     if (lua_gettop(L) != kArity) return kNotExact;
-    return runExact(L, static_cast<Callable&>(record), std::index_sequence_for<A...>{});
+    return runExact(L, static_cast<Callable&>(record), alone, std::index_sequence_for<A...>{});
   }
 
   template <size_t... I>

@@ -247,6 +247,7 @@ TEST_F(BindingTest, OverloadsResolveInBindingOrderForExactAndConvertedArguments)
       {"W(F(1), host.Other.new(2))", "no overload takes (Fixed, Other)"},
       {"W(host.Other.new(1), F(2))", "no overload takes (Other, Fixed)"},
       {"F(1) + host.Other.new(2)", "no overload takes (Fixed, Other)"},
+      {"1.5 + F(1)", "no overload takes (number, Fixed)"},  // the last overload is not alone
       {"F(1) < host.Other.new(2)", "bad argument #2 (Fixed expected, got Other)"},
       {"host.Counter.new(1):add(host.Counter.new(2))", "bad argument #2 'n' (integer expected, got Counter)"},
   };
