@@ -115,12 +115,12 @@ struct FunctionRecord : Domain::Record {
   int (*call)(lua_State*, FunctionRecord&) = nullptr;
   bool (*matches)(lua_State*, FunctionRecord&) = nullptr;
   // The call when the arguments are exactly the signature: as many as its parameters and each
-  // bound object exactly of its parameter's type (by its metatable); unless the record is `alone`
-  // (no overloads) each other value must pass its check as well. Objects are then read from their boxes without a
-  // second look, other values through their usual checks. Gives kNotExact otherwise, having
-  // changed nothing. Exact implies `matches`, so the overload it picks is the one the general
-  // resolution would pick, and a lone signature's other values fail with the same errors.
-  // Null for signatures without bound objects, which gain nothing from it.
+  // bound object exactly of its parameter's type (by its metatable); unless the record is
+  // `alone` (no overloads), each other value must pass its check as well. Objects are then read
+  // from their boxes without a second look, other values through their usual checks. Gives
+  // kNotExact otherwise, having changed nothing. Exact implies `matches`, so the overload it
+  // picks is the one the general resolution would pick, and a lone signature's other values
+  // fail with the same errors. Null for signatures without bound objects (nothing to gain).
   int (*callExact)(lua_State*, FunctionRecord&, bool alone) = nullptr;
   static constexpr int kNotExact = -1;
 };
