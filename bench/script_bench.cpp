@@ -327,7 +327,8 @@ struct ValueFixture {
       loopXNumber = line(X.create(1, 500), X.create(2, 0), X.create(1, 0))
       loopHandXNumber = line(handXA, handXB, handXOne)
       local one = X.create(1, 0)
-      loopXVector3 = line(V.new(X.create(1, 500), X.create(-2, 0), X.create(0, 250)), X.create(2, 0), V.new(one, one, one))
+      local va = V.new(X.create(1, 500), X.create(-2, 0), X.create(0, 250))
+      loopXVector3 = line(va, X.create(2, 0), V.new(one, one, one))
       loopHandXVector3 = line(handVA, handXB, handVOne)
       local function compare(a, b)
         return function(n) local s = 0 for i = 1, n do s = s + a:CompareTo(b) end return s end

@@ -87,7 +87,8 @@ inline void* exactObject(lua_State* L, int index, const TypeInfo* type, const vo
 template <class Box, class... A>
 void pushBox(lua_State* L, const TypeInfo* type, A&&... args) {
   if constexpr (NeedsFinalizer<Box>::value) {
-    if (type->trivialValue) throw std::logic_error("Failed to push '" + type->name + "': its values are boxed as copies only.");
+    if (type->trivialValue)
+      throw std::logic_error("Failed to push '" + type->name + "': its values are boxed as copies only.");
   }
   pushMetatable(L, type);  // throws when the type is not bound in this domain
   void* memory = lua_newuserdatauv(L, sizeof(Box), 0);
