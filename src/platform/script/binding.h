@@ -369,7 +369,8 @@ class ClassBinder {
     // Fields are read as copies: a script never keeps a pointer into a host object.
     add(TypeSlot::Getters, name, [member](const T& self) -> M { return self.*member; }, {}, true);
     if constexpr (!std::is_const_v<M>) {
-      if (!m_info.isValue) add(TypeSlot::Setters, name, [member](T& self, M value) { self.*member = std::move(value); }, {"value"}, true);
+      if (!m_info.isValue)
+        add(TypeSlot::Setters, name, [member](T& self, M value) { self.*member = std::move(value); }, {"value"}, true);
     }
     return *this;
   }
