@@ -152,7 +152,7 @@ int hostHasSetter(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
   }
-  lua_rawgeti(L, -1, 3);
+  lua_rawgeti(L, -1, binding_detail::metatableKey(binding_detail::TypeSlot::Setters));
   lua_pushvalue(L, 2);
   lua_gettable(L, -2);
   lua_pushboolean(L, !lua_isnil(L, -1));
