@@ -119,5 +119,25 @@ TEST(XVector2, TextAndParse) {
   EXPECT_THROW(XVector2::Parse("1  2"), std::invalid_argument);
 }
 
+// With more than one bad component the error names the first, whatever the compiler.
+TEST(XVector2, ParseErrorNamesFirstBadComponent) {
+  struct Case {
+    const char* text;
+    const char* what;
+  };
+  const Case cases[] = {{"(a,b)", "Number.Parse: Illegal formata"},
+                        {"a b", "Number.Parse: Illegal formata"},
+                        {"(1,b)", "Number.Parse: Illegal formatb"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      XVector2::Parse(c.text);
+      ADD_FAILURE();
+    } catch (const std::invalid_argument& e) {
+      EXPECT_STREQ(e.what(), c.what);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace harbor
