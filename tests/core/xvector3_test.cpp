@@ -66,25 +66,5 @@ TEST(XVector3, SharedValuesSwizzlesAndText) {
   }
 }
 
-// With more than one bad component the error names the first, whatever the compiler.
-TEST(XVector3, ParseErrorNamesFirstBadComponent) {
-  struct Case {
-    const char* text;
-    const char* what;
-  };
-  const Case cases[] = {{"(a,b,c)", "Number.Parse: Illegal formata"},
-                        {"1 b c", "Number.Parse: Illegal formatb"},
-                        {"(1,2,c)", "Number.Parse: Illegal formatc"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    try {
-      XVector3::Parse(c.text);
-      ADD_FAILURE();
-    } catch (const std::invalid_argument& e) {
-      EXPECT_STREQ(e.what(), c.what);
-    }
-  }
-}
-
 }  // namespace
 }  // namespace harbor

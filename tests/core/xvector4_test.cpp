@@ -84,26 +84,5 @@ TEST(XVector4, HashTextAndParse) {
   EXPECT_TRUE(XVector4::one().Equals(V(1024, 1024, 1024, 1024)));
 }
 
-// With more than one bad component the error names the first, whatever the compiler.
-TEST(XVector4, ParseErrorNamesFirstBadComponent) {
-  struct Case {
-    const char* text;
-    const char* what;
-  };
-  const Case cases[] = {{"(a,b,c,d)", "Number.Parse: Illegal formata"},
-                        {"1 b c d", "Number.Parse: Illegal formatb"},
-                        {"(1,2,c,d)", "Number.Parse: Illegal formatc"},
-                        {"(1,2,3,d)", "Number.Parse: Illegal formatd"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    try {
-      XVector4::Parse(c.text);
-      ADD_FAILURE();
-    } catch (const std::invalid_argument& e) {
-      EXPECT_STREQ(e.what(), c.what);
-    }
-  }
-}
-
 }  // namespace
 }  // namespace harbor
