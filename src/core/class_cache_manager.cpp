@@ -44,7 +44,7 @@ void ClassCacheManager::Slot::lock() const {
   // A failed attempt backs off for twice as long each time, so the holder keeps the line for a
   // run of sections rather than handing it over on every one; after a long wait it yields, in
   // case the holder was preempted.
-  for (int backoff = 4; m_locked.exchange(true, std::memory_order_acquire);) {
+  for (int backoff = 32; m_locked.exchange(true, std::memory_order_acquire);) {
     for (int i = 0; i < backoff; ++i) cpuRelax();
     while (m_locked.load(std::memory_order_relaxed)) {
       if (backoff < 4096) {
@@ -73,11 +73,13 @@ std::shared_ptr<IClassCache> ClassCacheManager::Slot::pop() {
   std::shared_ptr<IClassCache> obj;
   if (m_count > 0) {
     obj = std::move(m_ring[m_head]);
-    obj->m_pooled.store(false, std::memory_order_relaxed);
     m_head = (m_head + 1) % m_ring.size();
     --m_count;
   }
   unlock();
+  // Out of the ring now; the mark (on the object's own line, likely in another core's cache)
+  // is cleared outside the section.
+  if (obj) obj->m_pooled.store(false, std::memory_order_relaxed);
   return obj;
 }
 

@@ -75,8 +75,9 @@ class ClassCacheManager {
     void lock() const;
     void unlock() const { m_locked.store(false, std::memory_order_release); }
 
-    mutable std::atomic<bool> m_locked{false};
-    uint32_t m_head = 0;  // ring index of the oldest
+    // On a line of its own, so waiters reading it do not pull the ring's line from the holder.
+    alignas(64) mutable std::atomic<bool> m_locked{false};
+    alignas(64) uint32_t m_head = 0;  // ring index of the oldest
     uint32_t m_count = 0;
     std::array<std::shared_ptr<IClassCache>, kMaxPerType> m_ring;
   };
