@@ -23,8 +23,9 @@ struct ClassCacheManager::Registry {
   }
 };
 
+// Never destroyed, so a Delete from another static's destructor at exit still finds its slot.
 ClassCacheManager::Registry& ClassCacheManager::registry() {
-  static Registry r;
+  static Registry& r = *new Registry;
   return r;
 }
 
