@@ -17,6 +17,7 @@
 #include "resources/bundle_callbacks.h"
 #include "resources/loader_scheduler.h"
 #include "resources/safe_name.h"
+#include "resources/www_cache_index.h"
 
 namespace harbor {
 namespace {
@@ -307,22 +308,8 @@ void WWWLoader::initCache() {
   if (!fs::is_regular_file(index, ec)) return;
   std::ifstream in(index, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
-  if (!list.is_array()) {
+  if (!ParseCacheIndex(text, cacheableName, m_cacheVersionMap, m_cacheOrder)) {
     Debuger::Err("Failed to read cache index '" + index.string() + "': not a JSON array.");
-    return;
-  }
-  for (const auto& e : list) {
-    if (!e.is_object()) continue;
-    auto name = e.find("name");
-    auto ver = e.find("ver");
-    if (name == e.end() || ver == e.end() || !name->is_string() || !ver->is_string()) continue;
-    std::string n = name->get<std::string>();
-    if (!cacheableName(n)) {
-      SafeName::Check(n, "cache entry");
-      continue;
-    }
-    if (m_cacheVersionMap.insert_or_assign(n, ver->get<std::string>()).second) m_cacheOrder.push_back(n);
   }
 }
 
