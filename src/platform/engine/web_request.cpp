@@ -3,22 +3,23 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <stdexcept>
 
 #include <curl/curl.h>
 
 #include "platform/engine/main_thread.h"
+#include "platform/engine/world.h"
 
 namespace harbor::engine {
 namespace {
-
-constexpr std::size_t kDefaultMaxBody = std::size_t{512} << 20;
 
 // The one multi handle of the process; created with the first request, main thread only.
 struct Service {
   CURLM* multi = nullptr;
   std::size_t live = 0;
-  std::size_t maxBody = kDefaultMaxBody;
+  std::vector<WebRequest*> requests;  // live ones, in start order
+  WebRequest::Limits defaults;
   bool pumpPosted = false;
 
   Service() {
@@ -60,15 +61,34 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-}  // namespace
-
-std::unique_ptr<WebRequest> WebRequest::get(std::string url) {
-  return std::unique_ptr<WebRequest>(new WebRequest(std::move(url)));
+// Seconds on the current world's clock (virtual in tests), else on the steady clock.
+double clockNow() {
+  if (World* world = World::current()) return world->clock().now();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-WebRequest::WebRequest(std::string url) : m_url(std::move(url)), m_errorBuffer(new char[CURL_ERROR_SIZE]) {
+std::string secondsText(double s) {
+  std::string t = std::to_string(s);
+  t.erase(t.find_last_not_of('0') + 1);
+  if (!t.empty() && t.back() == '.') t.pop_back();
+  return t;
+}
+
+}  // namespace
+
+WebRequest::Limits& WebRequest::defaults() { return service().defaults; }
+
+std::unique_ptr<WebRequest> WebRequest::get(std::string url) { return get(std::move(url), defaults()); }
+
+std::unique_ptr<WebRequest> WebRequest::get(std::string url, const Limits& limits) {
+  return std::unique_ptr<WebRequest>(new WebRequest(std::move(url), limits));
+}
+
+WebRequest::WebRequest(std::string url, const Limits& limits)
+    : m_url(std::move(url)), m_limits(limits), m_errorBuffer(new char[CURL_ERROR_SIZE]) {
   Service& s = service();
   m_errorBuffer[0] = '\0';
+  m_started = m_windowStart = clockNow();
   CURL* easy = curl_easy_init();
   if (!easy) {
     m_done = true;
@@ -87,7 +107,7 @@ WebRequest::WebRequest(std::string url) : m_url(std::move(url)), m_errorBuffer(n
   // Verification is never switched off: a peer that fails the chain or the host name is refused.
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBody));
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBodyBytes));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::onBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebRequest::onHeader);
@@ -101,6 +121,7 @@ WebRequest::WebRequest(std::string url) : m_url(std::move(url)), m_errorBuffer(n
     return;
   }
   ++s.live;
+  s.requests.push_back(this);
   schedulePump();
 }
 
@@ -113,10 +134,11 @@ void WebRequest::dispose() {
   curl_easy_cleanup(static_cast<CURL*>(m_easy));
   m_easy = nullptr;
   --s.live;
+  std::erase(s.requests, this);
   if (!m_done) {
     m_done = true;
     if (m_error.empty()) m_error = "Request aborted";
-    m_bytes.clear();
+    m_bytes = {};
   }
 }
 
@@ -132,10 +154,48 @@ void WebRequest::pumpAll() {
     curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &owner);
     if (owner) reinterpret_cast<WebRequest*>(owner)->finish(msg->data.result);
   }
+  if (s.requests.empty()) return;
+  double now = clockNow();
+  // By copy: a request that fails leaves the list.
+  std::vector<WebRequest*> live = s.requests;
+  for (WebRequest* r : live) {
+    if (!r->m_done) r->checkLimits(now);
+  }
 }
 
-std::size_t WebRequest::maxBodyBytes() { return service().maxBody; }
-void WebRequest::setMaxBodyBytes(std::size_t limit) { service().maxBody = limit; }
+void WebRequest::checkLimits(double now) {
+  if (!m_responded) {
+    if (now - m_started > m_limits.connectTimeoutSeconds) {
+      fail("Failed to receive '" + m_url + "': no response within " + secondsText(m_limits.connectTimeoutSeconds) +
+           " s.");
+    }
+    return;
+  }
+  if (now - m_windowStart < m_limits.lowSpeedSeconds) return;
+  double moved = static_cast<double>(m_bytes.size() - m_windowBytes);
+  if (moved < static_cast<double>(m_limits.lowSpeedBytesPerSecond) * m_limits.lowSpeedSeconds) {
+    fail("Failed to receive '" + m_url + "': less than " + std::to_string(m_limits.lowSpeedBytesPerSecond) +
+         " bytes a second for " + secondsText(m_limits.lowSpeedSeconds) + " s.");
+    return;
+  }
+  m_windowStart = now;
+  m_windowBytes = m_bytes.size();
+}
+
+void WebRequest::markResponded() {
+  if (m_responded) return;
+  // The response has begun: from here the low-speed floor applies.
+  m_responded = true;
+  m_windowStart = clockNow();
+  m_windowBytes = m_bytes.size();
+}
+
+void WebRequest::fail(std::string error) {
+  m_error = std::move(error);
+  m_done = true;
+  m_bytes = {};
+  dispose();
+}
 std::size_t WebRequest::liveCount() { return service().live; }
 
 float WebRequest::progress() const {
@@ -150,7 +210,7 @@ void WebRequest::finish(int curlCode) {
   m_done = true;
   auto code = static_cast<CURLcode>(curlCode);
   if (m_tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-    m_error = "Failed to receive '" + m_url + "': body larger than " + std::to_string(service().maxBody) +
+    m_error = "Failed to receive '" + m_url + "': body larger than " + std::to_string(m_limits.maxBodyBytes) +
               " bytes.";
   } else if (code != CURLE_OK) {
     m_error = m_errorBuffer[0] ? std::string(m_errorBuffer.get()) : std::string(curl_easy_strerror(code));
@@ -160,13 +220,15 @@ void WebRequest::finish(int curlCode) {
       m_error = m_statusLine.empty() ? "HTTP " + std::to_string(m_status) : m_statusLine;
     }
   }
-  if (!m_error.empty()) m_bytes.clear();
+  if (!m_error.empty()) m_bytes = {};
 }
 
 std::size_t WebRequest::onBody(char* data, std::size_t size, std::size_t count, void* self) {
   auto* r = static_cast<WebRequest*>(self);
   std::size_t n = size * count;
-  if (n > service().maxBody - std::min(service().maxBody, r->m_bytes.size())) {
+  r->markResponded();
+  const std::size_t cap = r->m_limits.maxBodyBytes;
+  if (n > cap - std::min(cap, r->m_bytes.size())) {
     r->m_tooLarge = true;
     return 0;  // makes curl end the transfer with a write error
   }
@@ -178,6 +240,7 @@ std::size_t WebRequest::onHeader(char* data, std::size_t size, std::size_t count
   auto* r = static_cast<WebRequest*>(self);
   std::size_t n = size * count;
   std::string_view line(data, n);
+  r->markResponded();
   if (startsWithNoCase(line, "http/")) {
     // A new response (the first one, or the target of a redirect) starts over.
     r->m_statusLine = std::string(trim(line));
@@ -188,8 +251,8 @@ std::size_t WebRequest::onHeader(char* data, std::size_t size, std::size_t count
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), length);
     if (ec == std::errc() && end == v.data() + v.size() && length >= 0) {
       r->m_expected = length;
-      if (static_cast<std::uint64_t>(length) <= service().maxBody) {
-        r->m_bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(length, 64 << 20)));
+      if (static_cast<std::uint64_t>(length) <= r->m_limits.maxBodyBytes) {
+        r->m_bytes.reserve(static_cast<std::size_t>(length));
       }
     }
   }

@@ -5,7 +5,11 @@
 // request's state. A routine can wait on a request (wait::async). Main thread only.
 //
 // TLS peers and host names are always verified; redirects go only to http and https; an HTTP
-// status of 400 or more is an error; a body larger than maxBodyBytes() fails the request.
+// status of 400 or more is an error. No request waits for ever: each carries Limits, checked at
+// every pump on the current world's clock (virtual in tests): a response that has not begun
+// within connectTimeoutSeconds, a transfer that moves fewer than lowSpeedBytesPerSecond on
+// average over any lowSpeedSeconds, and a body larger than maxBodyBytes (refused at once, by
+// its Content-Length when it has one) all end the request with an error.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,17 +24,24 @@ namespace harbor::engine {
 
 class WebRequest : public AsyncOperation {
  public:
+  struct Limits {
+    double connectTimeoutSeconds = 10.0;
+    std::size_t lowSpeedBytesPerSecond = 1024;
+    double lowSpeedSeconds = 30.0;
+    std::size_t maxBodyBytes = std::size_t{512} << 20;
+  };
+  // What get(url) uses; main thread. Loaders take these and narrow the body cap.
+  static Limits& defaults();
+
   // Starts the request at once; it makes progress on each pumpAll().
   static std::unique_ptr<WebRequest> get(std::string url);
+  static std::unique_ptr<WebRequest> get(std::string url, const Limits& limits);
   ~WebRequest() override;
   WebRequest(const WebRequest&) = delete;
   WebRequest& operator=(const WebRequest&) = delete;
 
   // Advances every live request (non-blocking) and records the ones that have ended.
   static void pumpAll();
-  // Largest body a request accepts (default 512 MiB); a larger one ends with an error.
-  static std::size_t maxBodyBytes();
-  static void setMaxBodyBytes(std::size_t limit);
   // Number of requests started and not yet disposed.
   static std::size_t liveCount();
 
@@ -52,8 +63,13 @@ class WebRequest : public AsyncOperation {
   void dispose();
 
  private:
-  explicit WebRequest(std::string url);
+  WebRequest(std::string url, const Limits& limits);
   void finish(int curlCode);
+  // Ends a live request with this error (a limit it went past).
+  void fail(std::string error);
+  // Ends the request when it has gone past a time limit at time now.
+  void checkLimits(double now);
+  void markResponded();
 
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
@@ -66,6 +82,11 @@ class WebRequest : public AsyncOperation {
   std::string m_statusLine;
   long m_status = 0;
   std::int64_t m_expected = -1;
+  Limits m_limits;
+  bool m_responded = false;  // a header line has arrived
+  double m_started = 0;      // clock seconds
+  double m_windowStart = 0;  // the low-speed window: its start and the bytes received by then
+  std::size_t m_windowBytes = 0;
   std::vector<std::uint8_t> m_bytes;
   std::unique_ptr<char[]> m_errorBuffer;
 };

@@ -111,11 +111,10 @@ TEST(WebRequest, BodyOverTheLimitFails) {
   HttpServer server;
   server.serve("/big", std::string(5000, 'b'));
   server.serve("/chunked", std::string(5000, 'c'));
-  std::size_t saved = WebRequest::maxBodyBytes();
-  WebRequest::setMaxBodyBytes(4096);
-  auto big = WebRequest::get(server.url("/big"));
+  WebRequest::Limits limits;
+  limits.maxBodyBytes = 4096;
+  auto big = WebRequest::get(server.url("/big"), limits);
   pumpUntilDone(*big);
-  WebRequest::setMaxBodyBytes(saved);
   EXPECT_NE(big->error().find("body larger than 4096 bytes"), std::string::npos) << big->error();
   EXPECT_TRUE(big->bytes().empty());
 }
