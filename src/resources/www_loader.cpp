@@ -58,8 +58,8 @@ bool cacheableName(const std::string& file) {
          file != kPartialFolder;
 }
 
-// A file URL that names exactly this path: the URL reader decodes %XX, so every byte outside
-// the plain URL set is encoded (a cached name may hold "%").
+// The file URL of a cached copy, as the log names it. Its bytes outside the plain URL set are
+// encoded (a cached name may hold "%"), so the URL names exactly this path.
 std::string fileUrl(const fs::path& path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "file://";
@@ -73,6 +73,28 @@ std::string fileUrl(const fs::path& path) {
     }
   }
   return out;
+}
+
+// Reads a whole file of at most limit bytes; false with error set when it cannot.
+bool readWhole(const fs::path& path, std::size_t limit, WWWLoader::Bytes& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    error = "Failed to read cached copy '" + path.string() + "': cannot open it.";
+    return false;
+  }
+  auto size = static_cast<std::uint64_t>(in.tellg());
+  if (size > limit) {
+    error = "Failed to read cached copy '" + path.string() + "': larger than " + std::to_string(limit) + " bytes.";
+    return false;
+  }
+  out.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));
+  if (!in) {
+    error = "Failed to read cached copy '" + path.string() + "': read failed.";
+    return false;
+  }
+  return true;
 }
 
 bool writeWhole(const fs::path& path, const void* data, std::size_t size) {
@@ -248,7 +270,8 @@ engine::Routine WWWLoader::loadwww(std::string path) {
   }
   WebRequest::Limits limits = WebRequest::defaults();
   limits.maxBodyBytes = std::min(limits.maxBodyBytes, MaxBodyBytes);
-  std::unique_ptr<WebRequest> request = WebRequest::get(url, limits);
+  // A cached copy is read in one go at the first poll; the network goes through a web request.
+  std::unique_ptr<WebRequest> request = fromCache ? nullptr : WebRequest::get(url, limits);
 
   co_yield wait::seconds(kPollSeconds);
   if (alive.expired()) co_return;
@@ -256,40 +279,47 @@ engine::Routine WWWLoader::loadwww(std::string path) {
   double stallClock = engine::Time::time();
 
   for (;;) {
-    WebRequest::pumpAll();
-    double now = engine::Time::time();
-    if (request->isInProgress()) {
-      float p = request->progress();
-      if (!approximately(p, progress)) {
-        progress = p;
+    std::string error;
+    Bytes bytes;
+    if (fromCache) {
+      if (!readWhole(m_cachePath / file, MaxBodyBytes, bytes, error)) bytes = {};
+      callUpdate(path, *info, error.empty() ? 1.0f : 0.0f);
+    } else {
+      WebRequest::pumpAll();
+      double now = engine::Time::time();
+      if (request->isInProgress()) {
+        float p = request->progress();
+        if (!approximately(p, progress)) {
+          progress = p;
+          stallClock = now;
+        }
+      } else {
         stallClock = now;
       }
-    } else {
-      stallClock = now;
-    }
-    if (now - stallClock > TimeOut) {
-      Debuger::Err("自定义超时>", floatText(TimeOut), path);
-      engine::ConsoleLog::error("自定义超时> path:" + path);
-      engine::ConsoleLog::error("自定义超时> Time.time - time:" + floatText(static_cast<float>(now - stallClock)));
-      engine::ConsoleLog::error("自定义超时> TimeOut:" + floatText(TimeOut));
-      m_loadingMap.erase(path);
-      unreported.info.reset();
-      callComplete(path, *info, false, nullptr);
+      if (now - stallClock > TimeOut) {
+        Debuger::Err("自定义超时>", floatText(TimeOut), path);
+        engine::ConsoleLog::error("自定义超时> path:" + path);
+        engine::ConsoleLog::error("自定义超时> Time.time - time:" + floatText(static_cast<float>(now - stallClock)));
+        engine::ConsoleLog::error("自定义超时> TimeOut:" + floatText(TimeOut));
+        m_loadingMap.erase(path);
+        unreported.info.reset();
+        callComplete(path, *info, false, nullptr);
+        request->dispose();
+        break;
+      }
+      callUpdate(path, *info, request->progress());
+      error = request->error();
+      if (error.empty() && !request->isDone()) {
+        co_yield wait::seconds(kPollSeconds);
+        if (alive.expired()) co_return;
+        continue;
+      }
+      if (error.empty()) bytes = request->takeBytes();
       request->dispose();
-      break;
     }
-    callUpdate(path, *info, request->progress());
-    const bool failed = !request->error().empty();
-    if (!failed && !request->isDone()) {
-      co_yield wait::seconds(kPollSeconds);
-      if (alive.expired()) co_return;
-      continue;
-    }
-    if (!failed) {
+    if (error.empty()) {
       callUpdate(path, *info, 1.0f);
       m_loadingMap.erase(path);
-      Bytes bytes = request->takeBytes();
-      request->dispose();
       unreported.info.reset();
       callComplete(path, *info, true, &bytes);
       if (m_usecache && info->useCache && !fromCache && cacheAllowed &&
@@ -302,15 +332,14 @@ engine::Routine WWWLoader::loadwww(std::string path) {
     }
     if (!fromCache) {
       m_loadingMap.erase(path);
-      Debuger::Err(request->error());
+      Debuger::Err(error);
       Debuger::Err(path);
-      request->dispose();
       unreported.info.reset();
       callComplete(path, *info, false, nullptr);
       break;
     }
     // The cached copy could not be read: fall back to the network at once.
-    Debuger::Err("cache 转从服务器拉", file, request->error());
+    Debuger::Err("cache 转从服务器拉", file, error);
     request = WebRequest::get(networkUrl, limits);
     fromCache = false;
     std::error_code ec;

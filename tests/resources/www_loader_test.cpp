@@ -13,6 +13,7 @@
 #include "platform/engine/web_request.h"
 #include "support/temp_dir.h"
 #include "support/web_misbehaviour.h"
+#include "support/web_request_test_access.h"
 #include "support/web_world.h"
 
 namespace harbor {
@@ -148,7 +149,7 @@ TEST_F(WWWLoaderTest, StallLongerThanTimeOutFails) {
                    });
   // The first tenth goes out while virtual time stands still; then nothing more comes.
   server.release("/stall", 100);
-  ASSERT_TRUE(world.holdUntil([&] { return server.sent("/stall") == 100; }));
+  ASSERT_TRUE(world.holdUntil([&] { return engine::WebRequestTestAccess::arrived(server.url("/stall")) == 100; }));
   ASSERT_TRUE(world.runUntil([&] { return r.calls > 0; }, 0.1f, 0ms));
   EXPECT_FALSE(r.success);
   EXPECT_FALSE(r.hadBytes);
@@ -173,7 +174,7 @@ TEST_F(WWWLoaderTest, SlowButSteadyProgressDoesNotTimeOut) {
   // well inside its time-out, 1.6 s in all.
   for (std::size_t sent = 100; sent <= body.size(); sent += 100) {
     server.release("/slow", 100);
-    ASSERT_TRUE(world.holdUntil([&] { return server.sent("/slow") == sent; }));
+    ASSERT_TRUE(world.holdUntil([&] { return engine::WebRequestTestAccess::arrived(server.url("/slow")) == sent; }));
     if (sent < body.size()) world.runFor(0.2f, 0.1f, 0ms);
   }
   ASSERT_TRUE(world.runUntil([&] { return r.calls > 0; }, 0.1f, 0ms));

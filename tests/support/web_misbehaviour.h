@@ -13,13 +13,15 @@
 
 #include "platform/engine/web_request.h"
 #include "support/http_server.h"
+#include "support/web_request_test_access.h"
 #include "support/web_world.h"
 
 namespace harbor::testing {
 
 enum class Drive {
   Hold,     // real I/O alone ends the request; time limits are out of reach
-  Time,     // the server has had the request; then virtual time runs
+  Silent,   // the server has had the request; then virtual time runs
+  Stalled,  // the response has begun at the client; then virtual time runs
   Trickle,  // one more body byte every virtual second
 };
 
@@ -52,20 +54,20 @@ constexpr std::size_t kTestBodyCap = 256 * 1024;
 inline std::vector<Misbehaviour> misbehaviours() {
   return {
       {"stall before headers", [](HttpServer& s, const std::string& p, const std::string&) { s.silent(p); },
-       Drive::Time, "no response within 2 s", "no response within 2 s"},
+       Drive::Silent, "no response within 2 s", "no response within 2 s"},
       {"headers then silence",
        [](HttpServer& s, const std::string& p, const std::string& body) {
          s.serve(p, body);
          s.gate(p);
        },
-       Drive::Time, "自定义超时>", "less than 64 bytes a second for 6 s"},
+       Drive::Stalled, "自定义超时>", "less than 64 bytes a second for 6 s"},
       {"stall mid-body",
        [](HttpServer& s, const std::string& p, const std::string& body) {
          s.serve(p, body);
          s.gate(p);
          s.release(p, 100);
        },
-       Drive::Time, "自定义超时>", "less than 64 bytes a second for 6 s"},
+       Drive::Stalled, "自定义超时>", "less than 64 bytes a second for 6 s"},
       {"trickle with a known length",
        [](HttpServer& s, const std::string& p, const std::string& body) {
          s.serve(p, body);
@@ -90,13 +92,23 @@ inline bool driveUntil(WebWorld& world, HttpServer& server, const std::string& p
   switch (drive) {
     case Drive::Hold:
       return world.runUntil(ended);
-    case Drive::Time:
+    case Drive::Silent:
       if (!world.holdUntil([&] { return ended() || server.hits(path) > 0; })) return false;
+      return world.runUntil(ended, 0.1f, std::chrono::milliseconds(0));
+    case Drive::Stalled:
+      if (!world.holdUntil([&] { return ended() || engine::WebRequestTestAccess::responseBegun(server.url(path)); })) {
+        return false;
+      }
       return world.runUntil(ended, 0.1f, std::chrono::milliseconds(0));
     case Drive::Trickle:
       for (std::size_t sent = 1; sent <= 60 && !ended(); ++sent) {
         server.release(path, 1);
-        if (!world.holdUntil([&] { return ended() || server.sent(path) >= sent; })) return false;
+        // Virtual time runs only once the byte has reached the client.
+        if (!world.holdUntil([&] {
+              return ended() || engine::WebRequestTestAccess::arrived(server.url(path)) >= sent;
+            })) {
+          return false;
+        }
         world.runFor(1.0f, 0.1f, std::chrono::milliseconds(0));
       }
       return ended();
