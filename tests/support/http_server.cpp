@@ -239,17 +239,14 @@ std::size_t HttpServer::sent(const std::string& path) const {
   return it == m_routes.end() ? 0 : it->second.sent;
 }
 
-void HttpServer::silent(const std::string& path) {
-  std::lock_guard lock(m_mutex);
-  Route& r = route(path);
-  r.silent = true;
-  r.found = true;
-}
+void HttpServer::silent(const std::string& path) { answerOnly(path, &Route::silent); }
 
-void HttpServer::endless(const std::string& path) {
+void HttpServer::endless(const std::string& path) { answerOnly(path, &Route::endless); }
+
+void HttpServer::answerOnly(const std::string& path, bool Route::*mode) {
   std::lock_guard lock(m_mutex);
   Route& r = route(path);
-  r.endless = true;
+  r.*mode = true;
   r.found = true;
 }
 

@@ -90,6 +90,8 @@ class HttpServer {
   };
 
   Route& route(const std::string& path);
+  // Makes path answer in this one way, whatever bytes it serves.
+  void answerOnly(const std::string& path, bool Route::*mode);
   // Waits up to `d`; false once the server is stopping.
   bool pause(std::chrono::milliseconds d);
 

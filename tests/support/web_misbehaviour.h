@@ -52,15 +52,15 @@ inline engine::WebRequest::Limits limitsFor(Drive drive) {
 constexpr std::size_t kTestBodyCap = 256 * 1024;
 
 inline std::vector<Misbehaviour> misbehaviours() {
+  // The headers go out at once; each body byte only when the test releases it.
+  auto gated = [](HttpServer& s, const std::string& p, const std::string& body) {
+    s.serve(p, body);
+    s.gate(p);
+  };
   return {
       {"stall before headers", [](HttpServer& s, const std::string& p, const std::string&) { s.silent(p); },
        Drive::Silent, "no response within 2 s", "no response within 2 s"},
-      {"headers then silence",
-       [](HttpServer& s, const std::string& p, const std::string& body) {
-         s.serve(p, body);
-         s.gate(p);
-       },
-       Drive::Stalled, "自定义超时>", "less than 64 bytes a second for 6 s"},
+      {"headers then silence", gated, Drive::Stalled, "自定义超时>", "less than 64 bytes a second for 6 s"},
       {"stall mid-body",
        [](HttpServer& s, const std::string& p, const std::string& body) {
          s.serve(p, body);
@@ -68,12 +68,8 @@ inline std::vector<Misbehaviour> misbehaviours() {
          s.release(p, 100);
        },
        Drive::Stalled, "自定义超时>", "less than 64 bytes a second for 6 s"},
-      {"trickle with a known length",
-       [](HttpServer& s, const std::string& p, const std::string& body) {
-         s.serve(p, body);
-         s.gate(p);
-       },
-       Drive::Trickle, "less than 64 bytes a second for 6 s", "less than 64 bytes a second for 6 s"},
+      {"trickle with a known length", gated, Drive::Trickle, "less than 64 bytes a second for 6 s",
+       "less than 64 bytes a second for 6 s"},
       {"short body with a correct Content-Length",
        [](HttpServer& s, const std::string& p, const std::string& body) {
          s.serve(p, body);
