@@ -26,8 +26,6 @@
 namespace harbor {
 
 class WWWLoader {
-  friend struct WWWLoaderTestAccess;
-
  public:
   using Bytes = std::vector<std::uint8_t>;
   // (path, success, bytes): bytes is null on failure; merged callbacks see the same bytes.
