@@ -279,7 +279,7 @@ TEST_F(ABDownLoaderTest, MisbehavingServersFailTheDownloadAndFreeTheRunner) {
       // once the runner wakes.
       ScopedWebLimits limits{testing::limitsFor(c.drive)};
       loader->Load(bad, "", ok(), failed(), 1, false);
-      ASSERT_TRUE(world.runUntil([&] { return WebRequest::liveCount() > idle; }, 0.1f, 0ms));
+      ASSERT_TRUE(world.runUntil([&] { return WebRequest::liveCount() > idle || !events.empty(); }, 0.1f, 0ms));
     }
     loader->Load(good, "", ok(), failed(), 1, false);
     ASSERT_TRUE(testing::driveUntil(world, server, "/res/" + bad + ".9", c.drive, [&] { return !events.empty(); }));
@@ -297,15 +297,18 @@ TEST_F(ABDownLoaderTest, MisbehavingServersFailTheDownloadAndFreeTheRunner) {
 
 TEST_F(ABDownLoaderTest, SilentServersCannotHoldEveryRunner) {
   // Before any limit, five silent downloads held all five runners for ever.
-  ScopedWebLimits strict{testing::strictLimits()};
   loader->SetDownloadEnable(true);
-  for (int i = 0; i < ABDownLoader::MaxCoroutineNum; ++i) {
-    server.silent("/res/s" + std::to_string(i) + ".9");
-    loader->Load("s" + std::to_string(i), "", ok(), failed(), 1, false);
+  {
+    // The silent requests start under strict limits; "later" starts once a runner is free.
+    ScopedWebLimits strict{testing::strictLimits()};
+    for (int i = 0; i < ABDownLoader::MaxCoroutineNum; ++i) {
+      server.silent("/res/s" + std::to_string(i) + ".9");
+      loader->Load("s" + std::to_string(i), "", ok(), failed(), 1, false);
+    }
+    ASSERT_TRUE(world.holdUntil([&] { return (int)server.targets().size() == ABDownLoader::MaxCoroutineNum; }));
   }
   server.serve("/res/later.9", "later");
   loader->Load("later", "", ok(), failed(), 1, false);
-  ASSERT_TRUE(world.holdUntil([&] { return (int)server.targets().size() == ABDownLoader::MaxCoroutineNum; }));
   ASSERT_TRUE(world.runUntil([&] { return std::count(events.begin(), events.end(), "ok:|later") == 1; }, 0.1f, 1ms));
   EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.rfind("fail:|s", 0) == 0; }), 5);
 }

@@ -177,6 +177,7 @@ TEST_F(WWWLoaderTest, SlowButSteadyProgressDoesNotTimeOut) {
     ASSERT_TRUE(world.holdUntil([&] { return engine::WebRequestTestAccess::arrived(server.url("/slow")) == sent; }));
     if (sent < body.size()) world.runFor(0.2f, 0.1f, 0ms);
   }
+  ASSERT_TRUE(world.holdUntil([&] { return engine::WebRequestTestAccess::transferEnded(server.url("/slow")); }));
   ASSERT_TRUE(world.runUntil([&] { return r.calls > 0; }, 0.1f, 0ms));
   EXPECT_TRUE(r.success);
   EXPECT_EQ(r.bytes, body);
@@ -185,7 +186,6 @@ TEST_F(WWWLoaderTest, SlowButSteadyProgressDoesNotTimeOut) {
 
 TEST_F(WWWLoaderTest, MisbehavingServersFailTheRequestAndFreeTheRunner) {
   loader->MaxCorNum = 1;
-  loader->TimeOut = 5;
   loader->MaxBodyBytes = testing::kTestBodyCap;
   loader->UseCache(true);
   server.serve("/good.txt", "good");
@@ -194,6 +194,8 @@ TEST_F(WWWLoaderTest, MisbehavingServersFailTheRequestAndFreeTheRunner) {
   for (const testing::Misbehaviour& c : testing::misbehaviours()) {
     SCOPED_TRACE(c.name);
     log.clear();
+    // The loader's own stall rule only where time decides; elsewhere real I/O alone ends it.
+    loader->TimeOut = c.drive == testing::Drive::Hold ? 1e9f : 5.0f;
     const std::string file = "bad" + std::to_string(++n) + ".txt";
     c.setup(server, "/" + file, std::string(1000, 'b'));
     Result bad, good;

@@ -1,6 +1,6 @@
 #pragma once
-// Tests' way into WebRequest's internals: what has reached the transfer thread, so a test can
-// wait for the client side of loopback I/O before it lets virtual time run. Main thread only.
+// Tests' way into WebRequest's internals: what the transfer thread has seen, so a test can wait
+// for the client side of loopback I/O before it lets virtual time run. Main thread only.
 
 #include <cstddef>
 #include <string>
@@ -22,6 +22,13 @@ struct WebRequestTestAccess {
   static bool responseBegun(const std::string& urlPrefix) {
     for (const WebRequest* r : WebRequest::liveRequests()) {
       if (r->url().compare(0, urlPrefix.size(), urlPrefix) == 0 && r->responseBegun()) return true;
+    }
+    return false;
+  }
+  // Whether a live request whose URL starts with urlPrefix has ended at the transfer thread.
+  static bool transferEnded(const std::string& urlPrefix) {
+    for (const WebRequest* r : WebRequest::liveRequests()) {
+      if (r->url().compare(0, urlPrefix.size(), urlPrefix) == 0 && r->transferEnded()) return true;
     }
     return false;
   }

@@ -303,6 +303,12 @@ std::size_t WebRequest::arrived() const {
   return m_transfer->bytes.size();
 }
 
+bool WebRequest::transferEnded() const {
+  if (!m_transfer) return true;
+  std::lock_guard lock(m_transfer->mutex);
+  return m_transfer->ended;
+}
+
 bool WebRequest::responseBegun() const {
   if (!m_transfer) return m_responded;
   std::lock_guard lock(m_transfer->mutex);

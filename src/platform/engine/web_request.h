@@ -73,8 +73,9 @@ class WebRequest : public AsyncOperation {
   static const std::vector<WebRequest*>& liveRequests();
   // Body bytes the transfer thread holds for this request now (the body, once collected).
   std::size_t arrived() const;
-  // Whether the transfer thread has seen the response begin.
+  // Whether the transfer thread has seen the response begin, and the transfer end.
   bool responseBegun() const;
+  bool transferEnded() const;
 
   WebRequest(std::string url, const Limits& limits);
   // Takes over what the transfer thread has received; true once the transfer has ended.
