@@ -12,6 +12,7 @@
 #include "platform/engine/md5.h"
 #include "platform/engine/stored_tree.h"
 #include "resources/ab_down_loader.h"
+#include "support/ab_down_loader_test_access.h"
 #include "support/ab_manager_test_access.h"
 #include "support/http_server.h"
 #include "support/store_fixture.h"
@@ -41,14 +42,14 @@ ABManager& manager() {
 // A store, a scheduler on virtual time, and a loopback update server serving /res/.
 struct Env {
   Env() {
-    ABDownLoader::ResetForTests();
+    ABDownLoaderTestAccess::Reset();
     ABDownLoader::Singleton().SetDownLoadServers({server.url("/res/")});
     ABDownLoader::Singleton().SetDownloadEnable(true);
     ABManager::FullPackage = [this] { return fullPackage; };
   }
   ~Env() {
     Access::reset();
-    ABDownLoader::ResetForTests();
+    ABDownLoaderTestAccess::Reset();
     ABManager::FullPackage = nullptr;
   }
 
