@@ -1,6 +1,6 @@
 #include "startup/popup_panel.h"
 
-#include "startup/view_texts.h"
+#include "startup/language_config.h"
 
 namespace harbor {
 
@@ -33,10 +33,10 @@ void PopupPanel::setUp() {
 }
 
 void PopupPanel::resetBtnText() {
-  setText(m_txtTitle, ViewTexts::titleStr());
-  setText(m_cancelBtn, ViewTexts::cancelBtn());
-  setText(m_centerYes, ViewTexts::centerBtn());
-  setText(m_confirmBtn, ViewTexts::confirmBtn());
+  setText(m_txtTitle, LanguageConfig::titleStr);
+  setText(m_cancelBtn, LanguageConfig::cancelBtn);
+  setText(m_centerYes, LanguageConfig::centerBtn);
+  setText(m_confirmBtn, LanguageConfig::confirmBtn);
 }
 
 void PopupPanel::SetBtnText(const std::string& title, const std::string& yes, const std::string& centerYes,

@@ -11,7 +11,8 @@
 #include "startup/loading_panel.h"
 #include "startup/popup_panel.h"
 #include "startup/text_format.h"
-#include "startup/view_texts.h"
+#include "startup/language_config.h"
+#include "startup/number_text.h"
 
 namespace harbor {
 
@@ -53,7 +54,7 @@ std::string forcedUpdateText(const std::string& tip) {
         forResLanguage = text;
         haveRes = true;
       }
-      if (!haveDefault && lan == ViewTexts::DefaultLanguage()) {
+      if (!haveDefault && lan == LanguageConfig::DefaultLanguage) {
         forDefault = text;
         haveDefault = true;
       }
@@ -101,17 +102,17 @@ void StartupTipViews::TipForRestartGame(const std::string& tip, Callback callbac
 
 void StartupTipViews::TipNoNetwork(const std::string&, Callback yes, Callback no) {
   Callback other = orQuit(std::move(no));
-  if (PopupPanel* popup = popupFor(other)) popup->ShowTip(ViewTexts::neterror(), std::move(yes), other);
+  if (PopupPanel* popup = popupFor(other)) popup->ShowTip(LanguageConfig::neterror, std::move(yes), other);
 }
 
 void StartupTipViews::TipWriteFileError(const std::string&, Callback yes, Callback no) {
   Callback other = orQuit(std::move(no));
-  if (PopupPanel* popup = popupFor(other)) popup->ShowTip(ViewTexts::writeFileFailed(), std::move(yes), other);
+  if (PopupPanel* popup = popupFor(other)) popup->ShowTip(LanguageConfig::writeFileFailed, std::move(yes), other);
 }
 
 void StartupTipViews::TipNewAppUpdate(int curVer, int oldVer, std::int64_t, Callback yes, Callback no) {
   if (PopupPanel* popup = popupFor(orQuit(no))) {
-    popup->ShowTip(FormatText(ViewTexts::foundNewVersion(), {std::to_string(curVer), std::to_string(oldVer)}),
+    popup->ShowTip(FormatText(LanguageConfig::foundNewVersion, {std::to_string(curVer), std::to_string(oldVer)}),
                    std::move(yes), std::move(no));
   }
 }
@@ -125,18 +126,18 @@ void StartupTipViews::TipProgress(const std::string& seg, float progress, std::i
     return FormatText(pattern, {NumberText(p * static_cast<float>(totalSize) / 1024.0f), NumberText(kb(totalSize))});
   };
   if (seg == "ApplicationUpdater") {
-    view->ShowTip(p <= 0 ? ViewTexts::downloadNewVersion() : sized(ViewTexts::downloadNewVersionParam()));
+    view->ShowTip(p <= 0 ? LanguageConfig::downloadNewVersion : sized(LanguageConfig::downloadNewVersionParam));
     view->SetProgress(hideProgress ? -1 : p);
   } else if (seg == "ForceFileList") {
     if (hideProgress) {
-      view->ShowTip(ViewTexts::loadingRes());
+      view->ShowTip(LanguageConfig::loadingRes);
       view->SetProgress(-1);
     } else {
-      view->ShowTip(sized(ViewTexts::updatingResParam()));
+      view->ShowTip(sized(LanguageConfig::updatingResParam));
       view->SetProgress(p);
     }
   } else if (seg == "VersionConfig") {
-    view->ShowTip(ViewTexts::checkForUpdate());
+    view->ShowTip(LanguageConfig::checkForUpdate);
     view->SetProgress(-1);
   }
 }
