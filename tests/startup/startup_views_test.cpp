@@ -1,4 +1,7 @@
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -327,6 +330,43 @@ TEST_F(StartupViews, DownloaderWriteErrorShowsTheDialogWithItsOwnAnswers) {
   EXPECT_EQ(popupText(), "[writeFileFailed]");
   EXPECT_TRUE(press("close"));
   EXPECT_FALSE(Application::quitRequested()) << "its no does nothing";
+}
+
+TEST_F(StartupViews, ExampleContentHoldsEveryViewWithEveryElementName) {
+  namespace fs = std::filesystem;
+  const fs::path tool = fs::path(HARBOR_BINARY_DIR) / "tools" / "content_tool";
+  if (!fs::exists(tool)) GTEST_SKIP() << "content_tool not built";
+  const fs::path out = root() / "example";
+  const std::string cmd = "sh '" HARBOR_SOURCE_DIR "/example/content/startup_views/build.sh' '" + tool.string() +
+                          "' '" + out.string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  auto copy = [](const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  };
+  for (const char* view : {"LoadingPanel", "LanguagePanel", "PopupPanel"})
+    copy(out / "resources/UpdateUI" / (std::string(view) + ".template"),
+         root() / "pkg/resources/UpdateUI" / (std::string(view) + ".template"));
+  for (const char* bundle : {"ui_loading_fui.9", "ui_common_fui.9", "ui_loadingbg_01.9"})
+    copy(out / "bundles" / bundle, persistent() / "ab" / bundle);
+
+  engine::Screen::setSize(1280, 720);
+  LoadingPanel* loading = LoadingPanel::Singleton();
+  LanguagePanel* language = LanguagePanel::Singleton();
+  PopupPanel* popup = PopupPanel::Singleton();
+  ASSERT_TRUE(loading && language && popup);
+  for (const char* name : {"bgBar", "loadingBar", "tip", "ani", "copyRight"}) EXPECT_TRUE(element(loading, name)) << name;
+  EXPECT_TRUE(element<ui::List>(language, "list"));
+  EXPECT_TRUE(element<ui::TextField>(language, "txtTitle"));
+  EXPECT_TRUE(element<ui::Button>(language, "selectBtn"));
+  for (const char* name : {"close", "cancelBtn", "confirmBtn", "centerYes"}) EXPECT_TRUE(element<ui::Button>(popup, name)) << name;
+  EXPECT_TRUE(element<ui::RichText>(popup, "tipLabel"));
+  EXPECT_TRUE(element<ui::TextField>(popup, "txtTitle"));
+  world.step();
+  auto* bg = dynamic_cast<ui::Image*>(loading->panel()->ui()->childAt(0));
+  ASSERT_TRUE(bg) << "the background texture loads";
+  EXPECT_FLOAT_EQ(bg->scale(), 1280.0f / 1920.0f);
+  EXPECT_FALSE(log.contains("Failed"));
 }
 
 }  // namespace
