@@ -332,6 +332,25 @@ TEST_F(StartupViews, DownloaderWriteErrorShowsTheDialogWithItsOwnAnswers) {
   EXPECT_FALSE(Application::quitRequested()) << "its no does nothing";
 }
 
+TEST_F(StartupViews, AnswerThatEndsStartUpDisposesTheViewsFromInsideTheirOwnCallbacks) {
+  ASSERT_TRUE(LoadingPanel::Singleton());
+  tip().TipNewAppUpdate(2, 1, 0, [&] { tip().DisposeView(); }, [] {});
+  EXPECT_TRUE(press("confirmBtn"));
+  EXPECT_TRUE(PopupPanel::disposed());
+  world.step();
+
+  StartupViewTestAccess::resetAll();
+  std::string chosen;
+  tip().ShowLanguageSelect(languages(), [&](const std::string& lan) {
+    chosen = lan;
+    tip().DisposeView();
+  });
+  EXPECT_TRUE(element<ui::Button>(LanguagePanel::instance(), "selectBtn")->click());
+  world.steps(2);
+  EXPECT_EQ(chosen, "english");
+  EXPECT_EQ(LanguagePanel::Singleton(), nullptr);
+}
+
 TEST_F(StartupViews, ExampleContentHoldsEveryViewWithEveryElementName) {
   namespace fs = std::filesystem;
   const fs::path tool = fs::path(HARBOR_BINARY_DIR) / "tools" / "content_tool";
