@@ -31,7 +31,6 @@ class LoadingPanel : public StartupView<LoadingPanel> {
 
  private:
   friend class StartupView<LoadingPanel>;
-  friend struct LoadingPanelTestAccess;
   void setUp();
   void returnResources() override;
   // The background task's one step, a frame after set-up.
