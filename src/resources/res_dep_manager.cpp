@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/ascii_text.h"
 #include "core/debuger.h"
 #include "resources/abc_manager.h"
 #include "resources/dependency_cycles.h"
@@ -113,9 +114,13 @@ const std::vector<std::string>* ResDepManager::GetDependence(const std::string& 
   return it == depConfMap.end() ? nullptr : &it->second;
 }
 
+std::string ResDepManager::CurrentDefaultLanguage() {
+  return AsciiLower(DefaultLanguageSource ? DefaultLanguageSource() : DefaultLanguage);
+}
+
 bool ResDepManager::IsDefLanguage(std::string_view resName, std::string_view) const {
   const std::string& lang = PathUtil::resLanguage;
-  if (lang == DefaultLanguage) return false;
+  if (AsciiLower(lang) == CurrentDefaultLanguage()) return false;
   if (std::find(languageList.begin(), languageList.end(), lang) == languageList.end()) return false;
   return lanaugeConfMap.find(resName) != lanaugeConfMap.end();
 }

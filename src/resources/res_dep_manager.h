@@ -6,6 +6,7 @@
 //   depCount x string dep). Language table: int32 count, count x string name,
 //   int32 langCount, langCount x string language (a ".lgbytes" pack holds the first part).
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -18,8 +19,12 @@ class ResDepManager {
  public:
   static ResDepManager& Singleton();
 
-  // The default language of the resources; set by the language handling at start-up.
+  // The default language of the resources: DefaultLanguageSource when installed (start-up
+  // installs the language handling's value, which scripts may change), else DefaultLanguage.
+  static inline std::function<std::string()> DefaultLanguageSource;
   static inline std::string DefaultLanguage;
+  // The default language as compared with resLanguage: lower case.
+  static std::string CurrentDefaultLanguage();
 
   void LoadDeps(bool forceReload);
   // The review container's array, else the table's; nullptr when the bundle has none.

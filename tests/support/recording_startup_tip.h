@@ -12,16 +12,16 @@ namespace harbor::test {
 class RecordingStartupTip : public StartupTip {
  public:
   struct Call {
-    std::string op;  // the operation's name, e.g. "TipNoNetwork"
-    std::string seg;
-    std::string text;
+    std::string op{};  // the operation's name, e.g. "TipNoNetwork"
+    std::string seg{};
+    std::string text{};
     float progress = 0;
     std::int64_t size = 0;
     bool hideProgress = false;
     int curVer = 0, oldVer = 0;
-    Callback yes, no;
-    LanguageCallback language;
-    engine::JsonNode languages;
+    Callback yes{}, no{};
+    LanguageCallback language{};
+    engine::JsonNode languages{};
   };
 
   std::vector<Call> calls;

@@ -1,0 +1,38 @@
+#pragma once
+// The device's language and identity, as the start-up code reads them. Set by the executable
+// at start and by tests; reads are safe from any thread once set.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace harbor::engine {
+
+// The device languages. Their names (SystemLanguageName) are what language tables and saved
+// choices use in lower case, so the spellings are a stored contract.
+enum class SystemLanguage {
+  Afrikaans, Arabic, Basque, Belarusian, Bulgarian, Catalan, Chinese, Czech, Danish, Dutch,
+  English, Estonian, Faroese, Finnish, French, German, Greek, Hebrew, Hungarian, Icelandic,
+  Indonesian, Italian, Japanese, Korean, Latvian, Lithuanian, Norwegian, Polish, Portuguese,
+  Romanian, Russian, SerboCroatian, Slovak, Slovenian, Spanish, Swedish, Thai, Turkish,
+  Ukrainian, Vietnamese, ChineseSimplified, ChineseTraditional, Hindi, Unknown,
+};
+
+// The enumeration name ("English", "ChineseSimplified").
+std::string_view SystemLanguageName(SystemLanguage language);
+// The value whose name equals `name` ignoring ASCII case; nullopt when none does.
+std::optional<SystemLanguage> FindSystemLanguage(std::string_view name);
+
+class Device {
+ public:
+  // English until set.
+  static SystemLanguage systemLanguage();
+  static void setSystemLanguage(SystemLanguage language);
+  // The device's unique identifier ("" until set).
+  static std::string uniqueIdentifier();
+  static void setUniqueIdentifier(std::string id);
+  // Back to the defaults (tests).
+  static void reset();
+};
+
+}  // namespace harbor::engine
