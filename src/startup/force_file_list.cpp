@@ -152,12 +152,12 @@ void ForceFileList::Download() {
   engine::ConsoleLog::info("forceFileList Download path=" + url + "?" + version);
   std::weak_ptr<ForceFileList> weak = weak_from_this();
   loader().Download(
-      url,
+      url + "?" + version,
       [weak](const std::string& path, bool success, const WWWLoader::Bytes* bytes) {
         auto self = weak.lock();
         if (self && !self->m_disposed) self->onLoadCmp(path, success, bytes);
       },
-      nullptr, version, false);
+      nullptr, "", false);
 }
 
 void ForceFileList::openNoNetwork(Callback retry) {
