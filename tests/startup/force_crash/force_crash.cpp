@@ -206,6 +206,10 @@ int victim(const fs::path& root, const std::string& base, const fs::path& report
   report << "ops " << FileLayer::Operations() << "\n";
   report.flush();
   StartupTip::Install(nullptr);
+  // The managers go before the statics their worker threads were registered in.
+  ForceFileList::ResetForTests();
+  ABManager::ResetForTests();
+  ForceManager::ResetForTests();
   return done ? 0 : 4;
 }
 
