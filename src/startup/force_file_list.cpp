@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -101,6 +102,11 @@ JsonNode loadObject(const std::string& path) {
   auto tree = engine::StoredTree::Load(path, &error);
   if (!tree || !tree->isObject()) return JsonNode::object();
   return std::move(*tree);
+}
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 CoroutineManager* scheduler() {
@@ -251,8 +257,35 @@ bool ForceFileList::isUnchanged(const std::string& name, const std::string& md5)
   return bare && bare->isObject() && bare->get("md5").isScalar() && bare->get("md5").text() == md5;
 }
 
+namespace {
+
+// Bare names listed both as a default file and as a language variant of the current language.
+std::unordered_set<std::string> sharedNames(const JsonNode& files) {
+  std::unordered_set<std::string> plain, variant, both;
+  for (const JsonNode& record : files.children()) {
+    if (!record.isObject() || !record.get("res").isScalar()) continue;
+    auto [folder, name] = splitRes(record.get("res").text());
+    if (folder.empty()) plain.insert(name);
+    else if (folder == PathUtil::resLanguage) variant.insert(name);
+  }
+  for (const std::string& n : plain)
+    if (variant.count(n)) both.insert(n);
+  return both;
+}
+
+bool fileHasMd5(const std::string& path, const std::string& md5) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  return engine::Md5::hexUpper(readWhole(path)) == md5;
+}
+
+}  // namespace
+
 void ForceFileList::compare(const JsonNode& files) {
   std::unordered_set<std::string> seen;
+  // force.conf holds one record per bare name, so for a name listed twice (default and
+  // variant) the file itself tells whether it is current.
+  const std::unordered_set<std::string> shared = sharedNames(files);
   for (const JsonNode& record : files.children()) {
     if (!record.isObject()) continue;
     const JsonNode& resNode = record.get("res");
@@ -279,6 +312,7 @@ void ForceFileList::compare(const JsonNode& files) {
     rec.set("md5", entry.md5);
     newJson.set(name, std::move(rec));
     if (isUnchanged(name, entry.md5)) continue;
+    if (shared.count(name) && fileHasMd5(targetOf(entry), entry.md5)) continue;
     engine::ConsoleLog::info("resPath=" + name + ",ready add load");
     if (const JsonNode* j = tmpJson.find(key); j && j->isScalar() && j->text() == entry.md5) {
       m_journalSupplied = true;
