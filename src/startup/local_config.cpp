@@ -12,6 +12,7 @@
 #include "resources/ab_manager.h"
 #include "resources/path_util.h"
 #include "startup/channel_manager.h"
+#include "startup/json_read.h"
 #include "startup/startup_tip.h"
 #include "startup/version_compare.h"
 
@@ -73,7 +74,10 @@ LocalConfig& LocalConfig::Singleton() {
   return *p;
 }
 
-void LocalConfig::reset() { instance().reset(); }
+void LocalConfig::reset() {
+  instance().reset();
+  ABManager::FullPackage = nullptr;
+}
 
 void LocalConfig::Init() {
   json = engine::JsonNode();
@@ -101,9 +105,9 @@ void LocalConfig::Init() {
   engine::JsonNode packaged;
   std::string name = std::filesystem::path(PathUtil::BuildInVersionConfigName).stem().string();
   if (auto text = engine::PackagedResources::LoadText(name)) {
-    auto tree = engine::JsonNode::parse(*text);
-    if (tree && tree->isObject()) {
-      packaged = std::move(*tree);
+    engine::JsonNode tree = json_read::Parse(*text);
+    if (tree.isObject()) {
+      packaged = std::move(tree);
       engine::ConsoleLog::info("内部 LocalConfig=" + withoutGestures(packaged, false).dump());
     } else {
       engine::ConsoleLog::info("内部 LocalConfig=<" + std::to_string(text->size()) + " bytes, not an object>");

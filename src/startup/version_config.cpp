@@ -69,6 +69,8 @@ void VersionConfig::onLoadCmp(const std::string& path, bool success, const Bytes
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     engine::JsonNode doc = json_read::Parse(text);
     Debuger::Log(redacted(doc, text.size()));
+    // Kept: a reply that is no configuration asks the player instead of trying the next
+    // address; callers rely on it.
     if (!apply(doc)) {
       Debuger::Log(kUnparsable, className());
       noNetwork();
@@ -121,6 +123,7 @@ bool VersionConfig::apply(const engine::JsonNode& doc) {
   if (!codeKey.empty()) PathUtil::ByteCode = std::move(codeKey);
   std::string cdnUrl = Text(doc, "cdnUrl");
   CDNPath = cdnUrl.rfind("http", 0) == 0 ? cdnUrl : local.GetChannelUrl(0) + cdnUrl;
+  // Kept: a missing address key reads "" and expands to the bare prefixes; callers rely on it.
   local.MakeUrlList(Text(doc, "appUrl"), AppUrlList);
   local.MakeUrlList(Text(doc, "backResUrl"), BackResUrlList);
   local.MakeUrlList(Text(doc, "forceResUrl"), ForceResUrlList);
