@@ -434,7 +434,7 @@ void ForceFileList::onFileLoaded(const std::string& path, bool success, const WW
       } else {
         md5FailedMap.erase(path);
         hasFailedFile = true;
-        failedTimes = 5;  // kept: the list's refetch count moves with it, callers never relied on it
+        failedTimes = 5;  // kept quirk: the count scripts have always read after a failed file
       }
       return;
     }
