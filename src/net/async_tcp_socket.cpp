@@ -320,12 +320,13 @@ struct AsyncTCPSocket::State : std::enable_shared_from_this<State> {
 
   void threadReceiveData(const std::shared_ptr<ReadOp>& op) {
     auto c = currentClient();
-    if (c && op->client != c) return;  // a completion of an earlier connection
-    if (!c || !c->connected.load()) {
+    // A completion of an earlier (or closed) connection: nobody waits for it.
+    if (op->client != c) return;
+    if (!c->connected.load()) {
       LogMsg(kReceivedDisconnected, LogType::Err);
       reportDisconnect(std::int32_t(NetCode::EndReadErr));
       // Closing here too keeps the status from staying Connected with no read pending.
-      if (c) queueClose(true);
+      queueClose(true);
       return;
     }
     try {
