@@ -94,8 +94,10 @@ void BaseMessage::FakeDtr() {
 }
 
 std::map<std::int32_t, std::shared_ptr<MessageHandle>>& MessageHandle::instanceMap() {
-  static std::map<std::int32_t, std::shared_ptr<MessageHandle>> map;
-  return map;
+  // Handles live for the process and are never destroyed: their threads end with
+  // ThreadHandler::StopAll, not with the static destructors at exit.
+  static auto* map = new std::map<std::int32_t, std::shared_ptr<MessageHandle>>();
+  return *map;
 }
 
 std::shared_ptr<MessageHandle> MessageHandle::GetInstance(std::int32_t id) {

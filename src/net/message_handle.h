@@ -96,7 +96,8 @@ class MessageHandle : public std::enable_shared_from_this<MessageHandle> {
   static constexpr float DISPATCH_MAX_TIME = 0.03f;
   using DispatchCallback = std::function<void(std::int32_t id, std::int32_t code)>;
 
-  // The handle of id, made on first use.
+  // The handle of id, made on first use. Handles live for the process: ThreadHandler::StopAll
+  // ends their threads at shutdown.
   static std::shared_ptr<MessageHandle> GetInstance(std::int32_t id);
 
   explicit MessageHandle(std::int32_t id);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/core_bindings.h"
+#include "core/thread_handler.h"
 #include "net/message_handle.h"
 #include "platform/engine/console_log.h"
 #include "support/fake_game_server.h"
@@ -53,6 +54,7 @@ TEST(NetBindings, ScriptsConnectSendAndReadTheirMessagesOnTheMainThread) {
   EXPECT_FALSE(domain.run("handle:Send(1, host.ByteArray.new(2), 3)")) << "a size past the array is refused";
   EXPECT_TRUE(domain.run("assert(host.BigEndian.ToBigEndian32(1) == 16777216)"));
   MessageHandle::GetInstance(7)->CloseSocket();
+  ThreadHandler::StopAll();  // what the executable does at shutdown
 }
 
 }  // namespace
