@@ -30,7 +30,10 @@
 #include "startup/force_file_list.h"
 #include "startup/force_update_site.h"
 #include "startup/local_config.h"
+#include "support/ab_manager_test_access.h"
+#include "support/force_file_list_test_access.h"
 #include "support/http_server.h"
+#include "support/store_test_access.h"
 #include "support/temp_dir.h"
 
 namespace harbor {
@@ -144,10 +147,10 @@ void BM_ForceUpdate(benchmark::State& state, FileSet set) {
   WorkSeconds work;
   for (auto _ : state) {
     testing::TempDir dir;
-    ForceFileList::ResetForTests();
-    ABManager::ResetForTests();
-    ForceManager::ResetForTests();
-    PathUtil::ResetForTests();
+    ForceFileListTestAccess::reset();
+    ABManagerTestAccess::reset();
+    ForceManagerTestAccess::reset();
+    PathUtilTestAccess::reset();
     testing::useStore(dir.path());
     LocalConfig::Singleton().FullPackage = false;
     Game game;

@@ -39,6 +39,8 @@ class ABManager {
   // The "md5" of the force.conf record of the name (".9" added when it has no dot), else the
   // built-in list's MD5 of it, else nullopt.
   std::optional<std::string> GetForceFileMD5(const std::string& withFolderResName) const;
+  // The force.conf record stored under exactly `key` (no suffix added), or null.
+  const engine::JsonNode* FindForceRecord(const std::string& key) const { return jsonForce.find(key); }
 
   // Records that the server offers this version; saved with the next save.
   void SetServerVersion(const std::string& resName, const std::string& folder, int version, const std::string& md5);

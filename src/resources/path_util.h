@@ -86,9 +86,6 @@ class PathUtil {
   // The same pass as a routine: the whole pass on its first step, one yield, then it ends.
   static std::shared_ptr<engine::RoutineBody> realDecode(std::string* data);
 
-  // Kept until the downloader's tests move to PathUtilTestAccess::reset().
-  static void ResetForTests() { resetState(); }
-
  private:
   friend struct PathUtilTestAccess;
   // Forgets computed paths and cached packs.

@@ -51,7 +51,7 @@ engine::Routine downloadApp(std::string url, std::string savePath, std::string o
   std::uint64_t reported = 0;
   while (!request->isDone()) {
     co_yield engine::wait::nextFrame();
-    const std::uint64_t done = request->bytes().size();
+    const std::uint64_t done = request->bytesReceived();
     const float progress = request->progress();
     if (done != reported && progress > 0.0f && progress < 1.0f) {
       reported = done;

@@ -11,7 +11,7 @@
 #include "platform/engine/console_log.h"
 #include "platform/engine/file_layer.h"
 #include "platform/engine/md5.h"
-#include "platform/engine/reachability.h"
+#include "platform/engine/device.h"
 #include "platform/engine/stored_tree.h"
 #include "platform/engine/world.h"
 #include "resources/ab_manager.h"
@@ -123,7 +123,7 @@ ForceFileList& ForceFileList::Singleton() {
   return *p;
 }
 
-void ForceFileList::ResetForTests() {
+void ForceFileList::resetState() {
   instance().reset();
   lastFiles().reset();
 }
@@ -239,7 +239,7 @@ void ForceFileList::onLoadCmp(const std::string& path, bool success, const WWWLo
     if (cb) cb();
     return;
   }
-  if (engine::Reachability::current() != engine::NetworkReachability::ReachableViaCarrierDataNetwork) {
+  if (engine::Device::reachability() != engine::NetworkReachability::ReachableViaCarrierDataNetwork) {
     startDownload();
     return;
   }
@@ -253,7 +253,7 @@ bool ForceFileList::isUnchanged(const std::string& name, const std::string& md5)
   auto recorded = ABManager::Singleton().GetForceFileMD5(name);
   if (recorded && *recorded == md5) return true;
   // force.conf keeps bare names while the lookup above adds ".9" to a name without a dot.
-  const JsonNode* bare = ABManager::Singleton().jsonForce.find(name);
+  const JsonNode* bare = ABManager::Singleton().FindForceRecord(name);
   return bare && bare->isObject() && bare->get("md5").isScalar() && bare->get("md5").text() == md5;
 }
 

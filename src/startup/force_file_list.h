@@ -74,12 +74,12 @@ class ForceFileList : public BaseDownloader, public std::enable_shared_from_this
   bool hideLoading = false;
   std::vector<std::string> downloadUrlList;
 
-  // Drops the instance (and, in tests, the kept list).
-  static void ResetForTests();
   ~ForceFileList() override;
 
  private:
   friend struct ForceFileListTestAccess;
+  // Drops the instance and the kept list (tests).
+  static void resetState();
   ForceFileList();
 
   void checkTipFilesFailed();

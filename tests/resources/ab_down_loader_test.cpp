@@ -12,6 +12,7 @@
 #include "platform/engine/web_request.h"
 #include "resources/path_util.h"
 #include "support/http_server.h"
+#include "support/store_test_access.h"
 #include "support/temp_dir.h"
 #include "support/web_misbehaviour.h"
 #include "support/web_world.h"
@@ -55,7 +56,7 @@ class ABDownLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedMax = ABDownLoader::MaxCoroutineNum;
-    PathUtil::ResetForTests();
+    PathUtilTestAccess::reset();
     PathUtil::Setup((dir.path() / "pkg").string() + "/", (dir.path() / "data").string());
     loader->SetDownLoadServers({server.url("/res/")});
     loader->OnWriteComplete = [this](const std::string& key) {
@@ -72,7 +73,7 @@ class ABDownLoaderTest : public ::testing::Test {
     ABDownLoader::MaxCoroutineNum = savedMax;
     ABDownLoader::TipWriteFileError = nullptr;
     loader.reset();
-    PathUtil::ResetForTests();
+    PathUtilTestAccess::reset();
   }
 
   ABDownLoader::SuccessCallback ok(std::string tag = "ok") {

@@ -6,8 +6,11 @@
 
 #include "platform/engine/console_log.h"
 #include "platform/engine/file_layer.h"
-#include "platform/engine/reachability.h"
+#include "platform/engine/device.h"
 #include "startup/force_update_site.h"
+#include "support/ab_manager_test_access.h"
+#include "support/force_file_list_test_access.h"
+#include "support/store_test_access.h"
 #include "support/temp_dir.h"
 #include "support/web_world.h"
 #pragma GCC diagnostic push
@@ -16,15 +19,6 @@
 #pragma GCC diagnostic pop
 
 namespace harbor {
-
-struct ForceFileListTestAccess {
-  static int32_t failedTimes(ForceFileList& f) { return f.failedTimes; }
-  static int32_t forceUrlIdx(ForceFileList& f) { return f.forceUrlIdx; }
-  static size_t fileCount(ForceFileList& f) { return f.fileMap.size(); }
-  static bool hasFile(ForceFileList& f, const std::string& key) { return f.fileMap.count(key) > 0; }
-  static const engine::JsonNode& newJson(ForceFileList& f) { return f.newJson; }
-};
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,10 +61,10 @@ std::string treeOf(const std::vector<std::pair<std::string, std::string>>& membe
 class ForceFileListTest : public ::testing::Test {
  protected:
   ForceFileListTest() {
-    ForceFileList::ResetForTests();
-    ABManager::ResetForTests();
-    ForceManager::ResetForTests();
-    PathUtil::ResetForTests();
+    ForceFileListTestAccess::reset();
+    ABManagerTestAccess::reset();
+    ForceManagerTestAccess::reset();
+    PathUtilTestAccess::reset();
     testing::useStore(dir.path());
     PathUtil::resLanguage = "en";
     LocalConfig::Singleton().FullPackage = false;
@@ -83,12 +77,12 @@ class ForceFileListTest : public ::testing::Test {
     FileLayer::ClearFault();
   }
   ~ForceFileListTest() override {
-    ForceFileList::ResetForTests();
-    ABManager::ResetForTests();
-    ForceManager::ResetForTests();
-    PathUtil::ResetForTests();
+    ForceFileListTestAccess::reset();
+    ABManagerTestAccess::reset();
+    ForceManagerTestAccess::reset();
+    PathUtilTestAccess::reset();
     StartupTip::Install(nullptr);
-    engine::Reachability::set(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    engine::Device::setReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     FileLayer::ClearFault();
     LocalConfig::Singleton().FullPackage = true;
     ForceFileList::ShowLoadingTip = nullptr;
@@ -193,9 +187,9 @@ TEST_F(ForceFileListTest, ListedFilesAreComparedFetchedAndRecorded) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ForceFileList::ResetForTests();
-    ABManager::ResetForTests();
-    ForceManager::ResetForTests();
+    ForceFileListTestAccess::reset();
+    ABManagerTestAccess::reset();
+    ForceManagerTestAccess::reset();
     fs::remove_all(data());
     log.clear();
     done = 0;
@@ -224,8 +218,8 @@ TEST_F(ForceFileListTest, ListedFilesAreComparedFetchedAndRecorded) {
     EXPECT_EQ(conf->keys(), c.recorded);
     EXPECT_FALSE(fs::exists(journal()));
     // The next start with the same list fetches nothing again.
-    ForceFileList::ResetForTests();
-    ABManager::ResetForTests();
+    ForceFileListTestAccess::reset();
+    ABManagerTestAccess::reset();
     done = 0;
     std::map<std::string, int> after;
     for (const auto& f : c.files) after[ForceUpdateSite::fileRoute(f)] = site.hits(f);
@@ -271,7 +265,7 @@ TEST_F(ForceFileListTest, AnUpdateCompletedFromTheJournalAloneStillWritesItsReco
   EXPECT_EQ(important->get(".bbytes").at(0).text(), "t");
   EXPECT_FALSE(fs::exists(journal()));
   EXPECT_FALSE(fs::exists(data() / "abForce" / ("x.9" + std::string(FileLayer::kTempSuffix))));
-  EXPECT_EQ(ABManager::Singleton().jsonForce.get("a").get("md5").text(), md5(a));  // reloaded
+  EXPECT_EQ(ABManager::Singleton().FindForceRecord("a")->get("md5").text(), md5(a));  // reloaded
 }
 
 TEST_F(ForceFileListTest, RecordsNoLongerListedStayInForceConf) {
@@ -377,7 +371,7 @@ TEST_F(ForceFileListTest, AFileWhoseMd5FailsTwiceCountsAsFailedAndTheWatchdogRet
 }
 
 TEST_F(ForceFileListTest, OnCarrierDataTheDialogAsksWithTheByteSizeFirst) {
-  engine::Reachability::set(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+  engine::Device::setReachability(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
   ListedFile a{"a", "a", 1, "", 300000}, b{"b", "b", 1, "", 2500000};
   site.publish(kVersion, {a, b}, "\"tip\":\"en+{0} KB;zh+{0}千字节\"");
   start();
@@ -400,7 +394,7 @@ TEST_F(ForceFileListTest, ProgressIsReportedInBytesAndAZeroTotalDividesNothing) 
     EXPECT_EQ(p->size, 0);
     EXPECT_EQ(p->progress, 0.0f);
   }
-  ForceFileList::ResetForTests();
+  ForceFileListTestAccess::reset();
   done = 0;
   tip->calls.clear();
   ASSERT_TRUE(update({{"b", std::string(5000, 'b'), 1, "", 3000000}}));

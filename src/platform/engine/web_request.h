@@ -57,6 +57,8 @@ class WebRequest : public AsyncOperation {
   // Empty while there is no error.
   const std::string& error() const { return m_error; }
   long statusCode() const { return m_status; }
+  // Body bytes received as of the last pump (progress for callers that show sizes).
+  std::size_t bytesReceived() const { return m_received; }
   // The whole body once done without error; empty before.
   const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
   std::vector<std::uint8_t> takeBytes() { return std::move(m_bytes); }

@@ -30,8 +30,11 @@
 #include "startup/force_update_site.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include "support/ab_manager_test_access.h"
+#include "support/force_file_list_test_access.h"
 #include "support/recording_startup_tip.h"
 #pragma GCC diagnostic pop
+#include "support/store_test_access.h"
 #include "support/temp_dir.h"
 #include "support/web_world.h"
 
@@ -207,9 +210,9 @@ int victim(const fs::path& root, const std::string& base, const fs::path& report
   report.flush();
   StartupTip::Install(nullptr);
   // The managers go before the statics their worker threads were registered in.
-  ForceFileList::ResetForTests();
-  ABManager::ResetForTests();
-  ForceManager::ResetForTests();
+  ForceFileListTestAccess::reset();
+  ABManagerTestAccess::reset();
+  ForceManagerTestAccess::reset();
   return done ? 0 : 4;
 }
 
