@@ -1,5 +1,6 @@
-// ClassCacheManager New + Delete pairs, alone and with two threads at once, against making and
-// dropping the same object on the heap (make_shared, the ownership New hands out).
+// ClassCacheManager New + Delete pairs, alone and with two and four threads at once on one type,
+// against making and dropping the same object on the heap (make_shared, the ownership New hands
+// out) on as many threads.
 
 #include <benchmark/benchmark.h>
 
@@ -54,8 +55,10 @@ BENCHMARK(BM_Baseline_NewDelete);
 BENCHMARK(BM_Baseline_NewDelete)->Threads(2);
 BENCHMARK(BM_Baseline_MakeShared);
 BENCHMARK(BM_Baseline_MakeShared)->Threads(2);
+BENCHMARK(BM_Baseline_MakeShared)->Threads(4);
 BENCHMARK(BM_ClassCache_NewDelete);
 BENCHMARK(BM_ClassCache_NewDelete)->Threads(2);
+BENCHMARK(BM_ClassCache_NewDelete)->Threads(4);
 
 }  // namespace
 

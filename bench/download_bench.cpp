@@ -1,7 +1,8 @@
 // Download throughput on loopback: WWWLoader and ABDownLoader against the curl command line
 // fetching the same files (--parallel --parallel-max 20) and against the floor their polling
 // sets. Counters: files_per_s, MB_per_s, and the ratios vs_curl and vs_floor (1 = at the floor),
-// from the best of the iterations (the machine is shared).
+// from the best of the iterations (the machine is shared). The floor follows the loaders' own
+// rules: how many runners a burst of requests starts, each request's polls and frames.
 //
 // The frame loop runs on the real clock at ~60 frames a second, as the game does.
 
@@ -29,6 +30,7 @@
 #include "resources/path_util.h"
 #include "resources/www_loader.h"
 #include "support/http_server.h"
+#include "support/store_test_access.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -153,8 +155,20 @@ void BM_WWWLoader(benchmark::State& state, FileSet set) {
     seconds = seconds == 0 ? took : std::min(seconds, took);
     if (failed) state.SkipWithError("downloads failed");
   }
-  // Each request waits 0.1 s before its first poll and a frame after it; 20 run at once.
-  double rounds = std::ceil(set.count / 20.0);
+  // Each request waits 0.1 s before its first poll and a frame after it. Runners start only
+  // while the queue is longer than the runners alive, and each takes its first path at once, so
+  // a burst of N requests starts about N / 2 of them (at most MaxCorNum); they share the rounds.
+  const int maxRunners = WWWLoader(fs::path()).MaxCorNum;  // the default
+  int runners = 0, queued = 0;
+  for (int i = 0; i < set.count; ++i) {
+    ++queued;
+    if (runners < maxRunners && runners < queued) {
+      ++runners;
+      --queued;
+    }
+  }
+  double rounds = std::ceil(set.count / double(runners));
+  state.counters["runners"] = runners;
   report(state, set, seconds, rounds * (0.1 + 2 * kFrameSeconds));
 }
 
@@ -164,7 +178,7 @@ void BM_ABDownLoader(benchmark::State& state, FileSet set) {
   double seconds = 0;
   for (auto _ : state) {
     testing::TempDir dir;
-    PathUtil::ResetForTests();
+    PathUtilTestAccess::reset();
     PathUtil::Setup((dir.path() / "pkg").string() + "/", (dir.path() / "data").string());
     Game game;
     ABDownLoader loader;

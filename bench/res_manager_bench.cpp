@@ -18,6 +18,7 @@
 #include "platform/engine/object.h"
 #include "resources/res_dep_manager.h"
 #include "resources/res_manager.h"
+#include "support/store_test_access.h"
 #include "support/virtual_world.h"
 
 namespace {
@@ -35,14 +36,14 @@ std::vector<std::string> names(int n, const char* prefix = "bundle_") {
 struct Cache {
   explicit Cache(std::shared_ptr<harbor::engine::Bundle> bundle = nullptr) {
     harbor::Debuger::able = false;
-    ResManager::ResetForTests();
-    harbor::ResDepManager::Singleton().ResetForTests();
+    harbor::ResManagerTestAccess::reset();
+    harbor::ResDepManagerTestAccess::reset();
     cache().SetGCPolicy([] {});
-    cache().SetBundleSourceForTests([bundle](const std::string& name, harbor::BundleCallback cb, ResPriority) {
+    harbor::ResManagerTestAccess::setBundleSource([bundle](const std::string& name, harbor::BundleCallback cb, ResPriority) {
       cb(name, bundle);
     });
   }
-  ~Cache() { ResManager::ResetForTests(); }
+  ~Cache() { harbor::ResManagerTestAccess::reset(); }
   static ResManager& cache() { return ResManager::Singleton(); }
 };
 
@@ -108,7 +109,11 @@ void BM_Request_FiftyLoadedDependencies(benchmark::State& state) {
 std::shared_ptr<harbor::engine::Bundle> heroBundle() {
   harbor::engine::TemplateNode root;
   root.name = "hero";
-  for (int i = 0; i < 4; ++i) root.children.push_back(harbor::engine::TemplateNode{"part" + std::to_string(i)});
+  for (int i = 0; i < 4; ++i) {
+    harbor::engine::TemplateNode part;
+    part.name = "part" + std::to_string(i);
+    root.children.push_back(std::move(part));
+  }
   return harbor::engine::Bundle::LoadFromMemory(harbor::engine::BundleWriter("hero").addTemplate(root).bytes());
 }
 

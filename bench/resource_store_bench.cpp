@@ -18,6 +18,7 @@
 #include "platform/engine/stored_tree.h"
 #include "resources/content_writer.h"
 #include "resources/obb_manager.h"
+#include "resources/record_change.h"
 #include "resources/res_dep_manager.h"
 
 namespace {
@@ -37,7 +38,7 @@ JsonNode versionRecord() {
     std::string name = "ui_bundle_" + std::to_string(i) + ".9";
     JsonNode rec = JsonNode::object();
     rec.set("name", name);
-    rec.set("type", 2);
+    rec.set("type", static_cast<int>(harbor::RecordChange::Downloaded));
     rec.set("ver", 17 + i % 5);
     rec.set("md5", md5Of(i));
     root.set(name, std::move(rec));
@@ -49,7 +50,7 @@ nlohmann::json versionRecordNlohmann() {
   nlohmann::json root = nlohmann::json::object();
   for (int i = 0; i < 10000; ++i) {
     std::string name = "ui_bundle_" + std::to_string(i) + ".9";
-    root[name] = {{"name", name}, {"type", 2}, {"ver", 17 + i % 5}, {"md5", md5Of(i)}};
+    root[name] = {{"name", name}, {"type", static_cast<int>(harbor::RecordChange::Downloaded)}, {"ver", 17 + i % 5}, {"md5", md5Of(i)}};
   }
   return root;
 }

@@ -17,12 +17,23 @@ function(harbor_target_for_dir out dir)
   set(${out} harbor_${name} PARENT_SCOPE)
 endfunction()
 
-# harbor_library(DEPS <targets...>): the folder's static library from every .cpp in it.
+# harbor_library(DEPS <targets...> [BINDINGS_DEPS <targets...>]): the folder's static library
+# from every .cpp in it. With BINDINGS_DEPS, the script bindings (*bindings*.cpp) form a library
+# of their own, <target>_bindings, on top of the folder's library and those targets, so the
+# folder's library itself needs no script interpreter.
 # Headers are included as "platform/engine/world.h", "core/debuger.h", ...
 function(harbor_library)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;BINDINGS_DEPS" ${ARGN})
   harbor_target_for_dir(target ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_BINDINGS_DEPS)
+    set(binding_sources ${sources})
+    list(FILTER binding_sources INCLUDE REGEX "bindings[^/]*\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "bindings[^/]*\\.cpp$")
+    add_library(${target}_bindings STATIC ${binding_sources})
+    target_link_libraries(${target}_bindings PUBLIC ${target} ${ARG_BINDINGS_DEPS})
+    set_property(GLOBAL APPEND PROPERTY HARBOR_LIBRARIES ${target}_bindings)
+  endif()
   if(NOT sources)
     set(empty ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp)
     file(WRITE ${empty} "")

@@ -1,7 +1,12 @@
 // Writes the files the resource store reads: bundles, tables, the built-in container and its
 // list, the review configuration, password packs and the expansion file.
 //
-//   content_tool bundle <out> <bundle-name> [text:<asset>=<file>] [template:<file.json>]...
+//   content_tool bundle <out> <bundle-name> [text:<asset>=<file>] [template:<file.json>]
+//                       [texture:<asset>=<width>x<height>]...
+//   content_tool uipackage <out> <package-name> <input.json>   a UI package's description
+//                                                (ui/package.h) as the bundle and text asset
+//                                                "<package-name>_fui" in lower case
+//   content_tool template <out> <input.json>      a packaged scene-object template
 //   content_tool deps <out> <input.json>          {"bundle": ["dep", ...], ...}
 //   content_tool languages <out> <input.json>     {"bundles": [...], "languages": [...]} (no
 //                                                "languages" key: the ".lgbytes" form)
@@ -15,6 +20,8 @@
 //   content_tool obb <out> <key>:<version>=<bundle-file>...
 // Exit status 0 on success, 1 with a message on stderr otherwise.
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -24,6 +31,8 @@
 #include "platform/engine/bundle_writer.h"
 #include "platform/engine/json_tree.h"
 #include "platform/engine/md5.h"
+#include "platform/ui/element.h"
+#include "platform/ui/package.h"
 #include "resources/content_writer.h"
 #include "resources/path_util.h"
 
@@ -82,6 +91,10 @@ int run(const std::vector<std::string>& a) {
       if (kind == "text") {
         auto [name, file] = splitAt(rest, '=');
         w.addText(name, readFile(file));
+      } else if (kind == "texture") {
+        auto [name, size] = splitAt(rest, '=');
+        auto [width, height] = splitAt(size, 'x');
+        w.addTexture(name, static_cast<uint32_t>(std::stoul(width)), static_cast<uint32_t>(std::stoul(height)));
       } else if (kind == "template") {
         harbor::engine::TemplateNode root;
         std::string error;
@@ -92,6 +105,23 @@ int run(const std::vector<std::string>& a) {
       }
     }
     writeFile(out, w.bytes());
+  } else if (cmd == "uipackage" && a.size() == 4) {
+    JsonNode desc = readJson(a[3]);
+    if (!desc.get("windows").isObject() || desc.get("windows").size() == 0)
+      throw std::runtime_error(a[3] + ": no \"windows\" object");
+    for (size_t i = 0; i < desc.get("windows").size(); ++i) {
+      std::string error;
+      if (!harbor::ui::buildElement(desc.get("windows").children()[i], &error))
+        throw std::runtime_error(a[3] + ": window '" + desc.get("windows").keys()[i] + "': " + error);
+    }
+    std::string name = a[2] + harbor::ui::Packages::kDescriptionSuffix;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    writeFile(out, harbor::engine::BundleWriter(name).addText(name, desc.dump()).bytes());
+  } else if (cmd == "template" && a.size() == 3) {
+    harbor::engine::TemplateNode root;
+    std::string error;
+    if (!harbor::engine::TemplateNode::FromJson(readJson(a[2]), root, &error)) throw std::runtime_error(a[2] + ": " + error);
+    writeFile(out, root.ToJson().dump());
   } else if (cmd == "deps" && a.size() == 3) {
     writeFile(out, content::DependencyTable(depRecords(readJson(a[2]))));
   } else if (cmd == "languages" && a.size() == 3) {

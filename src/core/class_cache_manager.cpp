@@ -1,14 +1,34 @@
 #include "core/class_cache_manager.h"
 
-#include <deque>
-#include <atomic>
 #include <mutex>
 #include <thread>
+#include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "core/logger.h"
 
 namespace harbor {
+
+// The slots by type, for pooledCount, clear and a Delete through a base-class reference. New
+// and Delete of the exact type reach their slot without it.
+struct ClassCacheManager::Registry {
+  std::mutex lock;
+  std::unordered_map<std::type_index, std::unique_ptr<Slot>> slots;
+
+  Slot* find(const std::type_info& type) {
+    std::lock_guard guard(lock);
+    auto it = slots.find(type);
+    return it == slots.end() ? nullptr : it->second.get();
+  }
+};
+
+// Never destroyed, so a Delete from another static's destructor at exit still finds its slot.
+ClassCacheManager::Registry& ClassCacheManager::registry() {
+  static Registry& r = *new Registry;
+  return r;
+}
+
 namespace {
 
 inline void cpuRelax() {
@@ -19,61 +39,71 @@ inline void cpuRelax() {
 #endif
 }
 
-// The one lock of the two tables. Its sections are a few loads and stores, so waiting spins
-// briefly, then yields, rather than sleeping in the kernel.
-class SpinLock {
- public:
-  void lock() {
-    for (int spins = 0; m_flag.exchange(true, std::memory_order_acquire); ++spins) {
-      while (m_flag.load(std::memory_order_relaxed)) {
-        if (++spins > 64) {
-          std::this_thread::yield();
-          spins = 0;
-        } else {
-          cpuRelax();
-        }
+}  // namespace
+
+void ClassCacheManager::Slot::lock() const {
+  // A failed attempt backs off for twice as long each time, so the holder keeps the line for a
+  // run of sections rather than handing it over on every one; after a long wait it yields, in
+  // case the holder was preempted.
+  for (int backoff = 32; m_locked.exchange(true, std::memory_order_acquire);) {
+    for (int i = 0; i < backoff; ++i) cpuRelax();
+    while (m_locked.load(std::memory_order_relaxed)) {
+      if (backoff < 4096) {
+        backoff *= 2;
+        for (int i = 0; i < backoff; ++i) cpuRelax();
+      } else {
+        std::this_thread::yield();
       }
     }
   }
-  void unlock() { m_flag.store(false, std::memory_order_release); }
-
- private:
-  std::atomic<bool> m_flag{false};
-};
-
-// m_cacheMap: runtime type -> FIFO of pooled objects, oldest first. Whether an object is in the
-// pool (m_checkMap) is a flag on the object itself.
-struct Tables {
-  SpinLock lock;
-  std::unordered_map<const std::type_info*, std::deque<std::shared_ptr<IClassCache>>> m_cacheMap;
-
-  std::deque<std::shared_ptr<IClassCache>>& fifo(const std::type_info& type) { return m_cacheMap[&type]; }
-};
-
-Tables& tables() {
-  static Tables t;
-  return t;
 }
 
-}  // namespace
+bool ClassCacheManager::Slot::push(std::shared_ptr<IClassCache>& obj) {
+  lock();
+  const bool room = m_count < m_ring.size();
+  if (room) {
+    m_ring[(m_head + m_count) % m_ring.size()] = std::move(obj);
+    ++m_count;
+  }
+  unlock();
+  return room;
+}
 
-std::shared_ptr<IClassCache> ClassCacheManager::take(const std::type_info& type) {
-  Tables& t = tables();
-  std::lock_guard lock(t.lock);
-  auto it = t.m_cacheMap.find(&type);
-  if (it == t.m_cacheMap.end() || it->second.empty()) return nullptr;
-  std::shared_ptr<IClassCache> obj = std::move(it->second.front());
-  it->second.pop_front();
-  obj->m_pooled.store(false, std::memory_order_relaxed);
+std::shared_ptr<IClassCache> ClassCacheManager::Slot::pop() {
+  lock();
+  std::shared_ptr<IClassCache> obj;
+  if (m_count > 0) {
+    obj = std::move(m_ring[m_head]);
+    m_head = (m_head + 1) % m_ring.size();
+    --m_count;
+  }
+  unlock();
+  // Out of the ring now; the mark (on the object's own line, likely in another core's cache)
+  // is cleared outside the section.
+  if (obj) obj->m_pooled.store(false, std::memory_order_relaxed);
   return obj;
 }
 
-bool ClassCacheManager::giveBack(std::shared_ptr<IClassCache> obj) {
+int ClassCacheManager::Slot::size() const {
+  lock();
+  const int n = static_cast<int>(m_count);
+  unlock();
+  return n;
+}
+
+ClassCacheManager::Slot& ClassCacheManager::slotFor(const std::type_info& type) {
+  auto& r = registry();
+  std::lock_guard guard(r.lock);
+  auto& slot = r.slots[type];
+  if (!slot) slot = std::make_unique<Slot>();
+  return *slot;
+}
+
+bool ClassCacheManager::claimAndClear(IClassCache* obj) {
   if (!obj) {
     Logger::err("CClassCacheManager Delete的对象为空");
     return false;
   }
-  // Claimed first, so a second Delete of the same object is refused while FakeDtr runs.
   if (obj->m_pooled.exchange(true, std::memory_order_acq_rel)) {
     Logger::err("CClassCacheManager Delete 对象重复缓存");
     return false;
@@ -84,36 +114,26 @@ bool ClassCacheManager::giveBack(std::shared_ptr<IClassCache> obj) {
     obj->m_pooled.store(false, std::memory_order_relaxed);  // not kept; a later Delete may try again
     throw;
   }
-  const std::type_info& type = typeid(*obj);
-  Tables& t = tables();
-  std::lock_guard lock(t.lock);
-  auto& fifo = t.fifo(type);
-  if (static_cast<int>(fifo.size()) < kMaxPerType) {
-    fifo.push_back(std::move(obj));
-  } else {
-    obj->m_pooled.store(false, std::memory_order_relaxed);  // not kept
-  }
   return true;
 }
 
 int ClassCacheManager::pooledCount(const std::type_info& type) {
-  Tables& t = tables();
-  std::lock_guard lock(t.lock);
-  auto it = t.m_cacheMap.find(&type);
-  return it == t.m_cacheMap.end() ? 0 : static_cast<int>(it->second.size());
+  Slot* slot = registry().find(type);
+  return slot ? slot->size() : 0;
 }
 
 void ClassCacheManager::clear() {
-  Tables& t = tables();
-  std::unordered_map<const std::type_info*, std::deque<std::shared_ptr<IClassCache>>> dropped;
+  std::vector<Slot*> slots;
   {
-    std::lock_guard lock(t.lock);
-    dropped.swap(t.m_cacheMap);
-    for (const auto& [type, fifo] : dropped) {
-      for (const auto& obj : fifo) obj->m_pooled.store(false, std::memory_order_relaxed);
+    auto& r = registry();
+    std::lock_guard guard(r.lock);
+    for (auto& [type, slot] : r.slots) slots.push_back(slot.get());
+  }
+  // Destructors run outside the registry's lock.
+  for (Slot* slot : slots) {
+    while (slot->pop()) {
     }
   }
-  // Destructors run outside the lock.
 }
 
 }  // namespace harbor

@@ -9,15 +9,49 @@ namespace {
 
 std::string keyOf(int64_t id) { return std::to_string(id); }
 
+// What delayedCall and realTimeDelayCall run: wait, then call once.
+class DelayedCall final : public engine::RoutineBody {
+ public:
+  DelayedCall(float delay, bool realTime, std::function<void()> callback)
+      : m_delay(delay), m_realTime(realTime), m_callback(std::move(callback)) {}
+
+  bool step() override {
+    if (m_stage == Stage::NotStarted && m_delay >= 0) {
+      m_stage = Stage::Waiting;
+      m_current = m_realTime ? engine::wait::realSeconds(m_delay) : engine::wait::seconds(m_delay);
+      return true;
+    }
+    if (m_stage == Stage::Called) return false;
+    m_stage = Stage::Called;
+    auto callback = std::move(m_callback);
+    if (callback) callback();
+    return false;
+  }
+  const engine::Wait& current() const override { return m_current; }
+  bool canContinue() const override { return m_stage != Stage::Called; }
+
+ private:
+  // A negative delay goes from NotStarted straight to Called, inside the first step.
+  enum class Stage { NotStarted, Waiting, Called };
+
+  float m_delay;
+  bool m_realTime;
+  std::function<void()> m_callback;
+  Stage m_stage = Stage::NotStarted;
+  engine::Wait m_current;
+};
+
+}  // namespace
+
 // Steps the inner task while its CoroutineTask says Running; honours Paused; removes the table
 // key when it ends. The engine may also end the wrapper itself (a nested routine that raised,
 // the scene object deactivated): its key then goes when the engine lets go of the wrapper, so
 // the table never lists a task that can no longer run.
-class CoroutineWrapper final : public engine::RoutineBody {
+class CoroutineManager::Wrapper final : public engine::RoutineBody {
  public:
-  CoroutineWrapper(std::shared_ptr<CoroutineManager::CoroutineTask> task, std::shared_ptr<engine::RoutineBody> inner)
+  Wrapper(std::shared_ptr<CoroutineTask> task, std::shared_ptr<engine::RoutineBody> inner)
       : m_task(std::move(task)), m_inner(std::move(inner)) {}
-  ~CoroutineWrapper() override { remove(); }
+  ~Wrapper() override { remove(); }
 
   bool step() override {
     auto& task = *m_task;
@@ -52,46 +86,15 @@ class CoroutineWrapper final : public engine::RoutineBody {
 
  private:
   void remove() {
-    auto it = CoroutineManager::mCoroutines.find(keyOf(m_task->Id));
-    if (it != CoroutineManager::mCoroutines.end() && it->second == m_task) CoroutineManager::mCoroutines.erase(it);
+    auto it = mCoroutines.find(keyOf(m_task->Id));
+    if (it != mCoroutines.end() && it->second == m_task) mCoroutines.erase(it);
   }
 
-  std::shared_ptr<CoroutineManager::CoroutineTask> m_task;
+  std::shared_ptr<CoroutineTask> m_task;
   std::shared_ptr<engine::RoutineBody> m_inner;
   engine::Wait m_nextFrame;
   const engine::Wait* m_current = &m_nextFrame;
 };
-
-// delayedCallImpl / realdDelayedCallImpl: wait, then call once.
-class DelayedCall final : public engine::RoutineBody {
- public:
-  DelayedCall(float delay, bool realTime, std::function<void()> callback)
-      : m_delay(delay), m_realTime(realTime), m_callback(std::move(callback)) {}
-
-  bool step() override {
-    if (m_stage == 0 && m_delay >= 0) {
-      m_stage = 1;
-      m_current = m_realTime ? engine::wait::realSeconds(m_delay) : engine::wait::seconds(m_delay);
-      return true;
-    }
-    if (m_stage == 2) return false;
-    m_stage = 2;
-    auto callback = std::move(m_callback);
-    if (callback) callback();
-    return false;
-  }
-  const engine::Wait& current() const override { return m_current; }
-  bool canContinue() const override { return m_stage != 2; }
-
- private:
-  float m_delay;
-  bool m_realTime;
-  std::function<void()> m_callback;
-  int m_stage = 0;
-  engine::Wait m_current;
-};
-
-}  // namespace
 
 CoroutineManager::CoroutineManager() {
   Singleton = engine::Ref<CoroutineManager>(this);
@@ -106,7 +109,7 @@ int64_t CoroutineManager::startCoroutine(std::shared_ptr<engine::RoutineBody> co
   auto task = std::make_shared<CoroutineTask>();
   task->Id = id;
   mCoroutines[keyOf(id)] = task;
-  auto wrapper = std::make_shared<CoroutineWrapper>(task, std::move(co));
+  auto wrapper = std::make_shared<Wrapper>(task, std::move(co));
   task->routine = startRoutine(std::move(wrapper));
   return id;
 }
@@ -122,22 +125,20 @@ void CoroutineManager::stopCoroutine(int64_t id) {
   if (alive()) stopRoutine(task->routine);
 }
 
-void CoroutineManager::pauseCoroutine(int64_t id) {
+CoroutineManager::CoroutineTask* CoroutineManager::taskToPauseOrResume(int64_t id) {
   auto it = mCoroutines.find(keyOf(id));
-  if (it == mCoroutines.end()) {
-    engine::ConsoleLog::error("coroutine: " + std::to_string(id) + " is not exist!");
-    return;
-  }
-  it->second->Paused = true;
+  if (it != mCoroutines.end()) return it->second.get();
+  // The scripts' logs show this text word for word.
+  engine::ConsoleLog::error("coroutine: " + std::to_string(id) + " is not exist!");
+  return nullptr;
+}
+
+void CoroutineManager::pauseCoroutine(int64_t id) {
+  if (CoroutineTask* task = taskToPauseOrResume(id)) task->Paused = true;
 }
 
 void CoroutineManager::resumeCoroutine(int64_t id) {
-  auto it = mCoroutines.find(keyOf(id));
-  if (it == mCoroutines.end()) {
-    engine::ConsoleLog::error("coroutine: " + std::to_string(id) + " is not exist!");
-    return;
-  }
-  it->second->Paused = false;
+  if (CoroutineTask* task = taskToPauseOrResume(id)) task->Paused = false;
 }
 
 int64_t CoroutineManager::startDelayed(float delayedTime, bool realTime, std::function<void()> callback) {

@@ -29,8 +29,6 @@ class CoroutineManager : public engine::Component {
 
   // The live instance; reads as gone once its component is destroyed.
   static inline engine::Ref<CoroutineManager> Singleton;
-  // Id text ("17") -> task. Replaced by an empty table each time a component is created.
-  static inline std::unordered_map<std::string, std::shared_ptr<CoroutineTask>> mCoroutines;
   // The last id given out (0 before the first). Kept for the whole process rather than per
   // component, so a component created later never repeats an id a stale handle still holds.
   static inline std::atomic<int64_t> curId{0};
@@ -69,6 +67,14 @@ class CoroutineManager : public engine::Component {
   void onDestroy() override;
 
  private:
+  friend struct CoroutineManagerTestAccess;
+  class Wrapper;  // steps a task under its CoroutineTask's flags; removes its table entry
+
+  // Id text ("17") -> task. Replaced by an empty table each time a component is created.
+  static inline std::unordered_map<std::string, std::shared_ptr<CoroutineTask>> mCoroutines;
+
+  // The task of a known id; an unknown one is reported on the error log.
+  CoroutineTask* taskToPauseOrResume(int64_t id);
   template <class Callback, class Param>
   static std::function<void()> bindParam(Callback callback, Param param) {
     if constexpr (std::is_constructible_v<bool, const Callback&>) {

@@ -4,6 +4,7 @@
 // on, and to the list of the on-screen debug console. Callable from any thread: lines from other
 // threads are queued and recorded on the main thread, in order, at its next frame (or its next
 // Debuger call). Everything else here is main-thread only.
+// The spelling "Debuger" is the scripts' name for this facade and is kept as they call it.
 
 #include <concepts>
 #include <cstddef>

@@ -1,6 +1,7 @@
 #pragma once
 // Base of every type pooled by ClassCacheManager. FakeCtr and FakeDtr stand in for construction
 // and destruction when an object is reused. The hooks run on the thread calling New or Delete.
+// FakeCtr and FakeDtr are the names the scripts' pooled types override; they are kept as spelt.
 
 #include <atomic>
 #include <memory>

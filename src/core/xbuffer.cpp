@@ -5,8 +5,27 @@
 namespace harbor {
 namespace {
 
-constexpr std::size_t kMaxShort = 32767;      // short.MaxValue: the length that is reported
+constexpr std::size_t kMaxShort = 32767;      // the largest int16: the length that is reported
 constexpr std::size_t kMaxStringBytes = 65535;  // the most a 16-bit length field can hold
+
+// What a lead byte asks of the bytes after it: `need` continuation bytes, the first of them in
+// [lo, hi] and the rest in [0x80, 0xBF]. need 0: the byte cannot start a sequence.
+struct LeadByte {
+  std::size_t need = 0;
+  std::uint8_t lo = 0x80, hi = 0xBF;
+};
+
+// The well-formed sequences of Unicode's table 3-7.
+LeadByte leadByte(std::uint8_t b) {
+  if (b >= 0xC2 && b <= 0xDF) return {1};
+  if (b == 0xE0) return {2, 0xA0, 0xBF};
+  if ((b >= 0xE1 && b <= 0xEC) || (b >= 0xEE && b <= 0xEF)) return {2};
+  if (b == 0xED) return {2, 0x80, 0x9F};
+  if (b == 0xF0) return {3, 0x90, 0xBF};
+  if (b >= 0xF1 && b <= 0xF3) return {3};
+  if (b == 0xF4) return {3, 0x80, 0x8F};
+  return {};
+}
 
 // Length of the longest prefix of [p, p + n) that is well-formed UTF-8.
 std::size_t validPrefix(const std::uint8_t* p, std::size_t n) {
@@ -22,44 +41,26 @@ std::size_t validPrefix(const std::uint8_t* p, std::size_t n) {
     if (i >= n) break;
     std::uint8_t b = p[i];
     if (b < 0x80) { ++i; continue; }
-    std::size_t need;
-    std::uint8_t lo = 0x80, hi = 0xBF;  // range of the first continuation byte
-    if (b >= 0xC2 && b <= 0xDF) need = 1;
-    else if (b == 0xE0) { need = 2; lo = 0xA0; }
-    else if (b >= 0xE1 && b <= 0xEC) need = 2;
-    else if (b == 0xED) { need = 2; hi = 0x9F; }
-    else if (b >= 0xEE && b <= 0xEF) need = 2;
-    else if (b == 0xF0) { need = 3; lo = 0x90; }
-    else if (b >= 0xF1 && b <= 0xF3) need = 3;
-    else if (b == 0xF4) { need = 3; hi = 0x8F; }
-    else return i;
-    if (i + need >= n) return i;
-    if (p[i + 1] < lo || p[i + 1] > hi) return i;
-    for (std::size_t k = 2; k <= need; ++k) {
+    const LeadByte lead = leadByte(b);
+    if (lead.need == 0) return i;
+    if (i + lead.need >= n) return i;
+    if (p[i + 1] < lead.lo || p[i + 1] > lead.hi) return i;
+    for (std::size_t k = 2; k <= lead.need; ++k) {
       if (p[i + k] < 0x80 || p[i + k] > 0xBF) return i;
     }
-    i += need + 1;
+    i += lead.need + 1;
   }
   return n;
 }
 
 // Length of the maximal subpart of an ill-formed sequence starting at p[0] (at least 1).
 std::size_t invalidSubpart(const std::uint8_t* p, std::size_t n) {
-  std::uint8_t b = p[0];
-  std::size_t need;
-  std::uint8_t lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) need = 1;
-  else if (b == 0xE0) { need = 2; lo = 0xA0; }
-  else if ((b >= 0xE1 && b <= 0xEC) || (b >= 0xEE && b <= 0xEF)) need = 2;
-  else if (b == 0xED) { need = 2; hi = 0x9F; }
-  else if (b == 0xF0) { need = 3; lo = 0x90; }
-  else if (b >= 0xF1 && b <= 0xF3) need = 3;
-  else if (b == 0xF4) { need = 3; hi = 0x8F; }
-  else return 1;
+  const LeadByte lead = leadByte(p[0]);
+  if (lead.need == 0) return 1;
   std::size_t k = 1;
-  if (k < n && p[k] >= lo && p[k] <= hi) {
+  if (k < n && p[k] >= lead.lo && p[k] <= lead.hi) {
     ++k;
-    while (k <= need && k < n && p[k] >= 0x80 && p[k] <= 0xBF) ++k;
+    while (k <= lead.need && k < n && p[k] >= 0x80 && p[k] <= 0xBF) ++k;
   }
   return k;
 }
@@ -95,6 +96,7 @@ std::string decodeUtf8(const std::uint8_t* p, std::size_t n) {
   return out;
 }
 
+// The text is the system's own; log readers search for it word for word.
 [[gnu::cold, gnu::noinline]] void reportLength(const char* what, std::size_t n) {
   Debuger::Err(std::string(what) + "len>=short.MaxValue len=" + std::to_string(n));
 }

@@ -114,7 +114,10 @@ std::string XVector2::ToString(std::string_view format) const {
 XVector2 XVector2::Parse(std::string_view text) {
   const auto parts = fixed_detail::splitVectorText(text, 2);
   if (parts.empty()) throw std::invalid_argument("The input text must contains 2 elements.");
-  return XVector2(XNumber::Parse(parts[0]), XNumber::Parse(parts[1]));
+  // One at a time, left to right, so an error names the first bad component.
+  const XNumber x = XNumber::Parse(parts[0]);
+  const XNumber y = XNumber::Parse(parts[1]);
+  return XVector2(x, y);
 }
 
 namespace fixed_detail {

@@ -82,7 +82,11 @@ std::string XVector3::ToString(std::string_view format) const {
 XVector3 XVector3::Parse(std::string_view text) {
   const auto parts = fixed_detail::splitVectorText(text, 3);
   if (parts.empty()) throw std::invalid_argument("The input text must contains 3 elements.");
-  return XVector3(XNumber::Parse(parts[0]), XNumber::Parse(parts[1]), XNumber::Parse(parts[2]));
+  // One at a time, left to right, so an error names the first bad component.
+  const XNumber x = XNumber::Parse(parts[0]);
+  const XNumber y = XNumber::Parse(parts[1]);
+  const XNumber z = XNumber::Parse(parts[2]);
+  return XVector3(x, y, z);
 }
 
 }  // namespace harbor

@@ -61,7 +61,12 @@ std::string XVector4::ToString(std::string_view format) const {
 XVector4 XVector4::Parse(std::string_view text) {
   const auto parts = fixed_detail::splitVectorText(text, 4);
   if (parts.empty()) throw std::invalid_argument("The input text must contains 4 elements.");
-  return XVector4(XNumber::Parse(parts[0]), XNumber::Parse(parts[1]), XNumber::Parse(parts[2]), XNumber::Parse(parts[3]));
+  // One at a time, left to right, so an error names the first bad component.
+  const XNumber x = XNumber::Parse(parts[0]);
+  const XNumber y = XNumber::Parse(parts[1]);
+  const XNumber z = XNumber::Parse(parts[2]);
+  const XNumber w = XNumber::Parse(parts[3]);
+  return XVector4(x, y, z, w);
 }
 
 }  // namespace harbor

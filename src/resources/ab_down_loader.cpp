@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/debuger.h"
+#include "platform/engine/main_thread.h"
 #include "platform/engine/md5.h"
 #include "platform/engine/web_request.h"
 #include "resources/bundle_callbacks.h"
@@ -34,22 +35,32 @@ std::string_view view(const ABDownLoader::Bytes& b) {
   return {reinterpret_cast<const char*>(b.data()), b.size()};
 }
 
+// Why these bytes cannot be the whole bundle of key, or empty when they can. The container is
+// self-delimiting: a body that begins like a bundle must be exactly as long as its header says.
+std::string incompleteBundle(const std::string& key, std::string_view body) {
+  constexpr std::string_view kMagic("HBDL", 4);
+  if (body.empty()) {
+    return PathUtil::SuffixFor(key).empty() ? std::string() : "the body is empty";
+  }
+  if (kMagic.substr(0, std::min(body.size(), kMagic.size())) != body.substr(0, kMagic.size())) return {};
+  std::uint64_t length = engine::Bundle::PeekLength(body);
+  if (length == body.size()) return {};
+  return "received " + std::to_string(body.size()) + " bytes of a bundle of " +
+         (length == 0 ? std::string("unknown length") : std::to_string(length) + " bytes");
+}
+
 }  // namespace
 
-namespace {
-std::unique_ptr<ABDownLoader>& instance() {
+std::unique_ptr<ABDownLoader>& ABDownLoader::instance() {
   static std::unique_ptr<ABDownLoader> p;
   return p;
 }
-}  // namespace
 
 ABDownLoader& ABDownLoader::Singleton() {
   auto& p = instance();
   if (!p) p = std::make_unique<ABDownLoader>();
   return *p;
 }
-
-void ABDownLoader::ResetForTests() { instance().reset(); }
 
 ABDownLoader::ABDownLoader() : m_alive(std::make_shared<ABDownLoader*>(this)) {}
 
@@ -75,6 +86,8 @@ void ABDownLoader::Load(const std::string& resName, const std::string& folder, S
   if (auto it = loadingMap.find(key); it != loadingMap.end()) {
     if (onSuccess) it->second.successCb.push_back(std::move(onSuccess));
     if (onFailed) it->second.failedCb.push_back(std::move(onFailed));
+    // Queued with no runner left (the scheduler ended them): nothing else would serve it.
+    if (m_nowCoroutineNum == 0) StartOnScheduler(std::make_shared<engine::Routine>(downloadResourceLimited()));
     return;
   }
   LoaderCb& cb = loadingMap[key];
@@ -127,6 +140,13 @@ void ABDownLoader::ClearAll() {
 engine::Routine ABDownLoader::downloadResourceLimited() {
   std::weak_ptr<ABDownLoader*> alive = m_alive;
   ++m_nowCoroutineNum;
+  // Counts the runner out when the scheduler ends it (it never ends by itself).
+  struct CountOut {
+    std::weak_ptr<ABDownLoader*> alive;
+    ~CountOut() {
+      if (auto self = alive.lock()) --(*self)->m_nowCoroutineNum;
+    }
+  } countOut{alive};
   for (;;) {
     while (m_downloadEnable && !toLoadList.empty()) {
       LoadInfo info = std::move(toLoadList.front());
@@ -153,7 +173,34 @@ engine::Routine ABDownLoader::downloadResource(std::string folder, std::string r
   std::weak_ptr<ABDownLoader*> alive = m_alive;
   const std::string key = KeyOf(resName, folder);
   const std::string url = PathUtil::GetServerPath(getDownloadUrl(), key) + "?" + std::to_string(version);
-  std::unique_ptr<WebRequest> request = WebRequest::get(url);
+  // Until the key is reported, a routine ended from outside fails it and drops its entries.
+  struct Unreported {
+    std::weak_ptr<ABDownLoader*> alive;
+    std::string key, resName, folder;
+    std::shared_ptr<const Bytes> writing;  // what this task put in writingMap
+    bool reported = false;
+    ~Unreported() {
+      if (reported) return;
+      auto self = alive.lock();
+      if (!self) return;
+      ABDownLoader& loader = **self;
+      if (auto w = loader.writingMap.find(key); writing && w != loader.writingMap.end() && w->second == writing) {
+        loader.writingMap.erase(w);
+      }
+      auto it = loader.loadingMap.find(key);
+      if (it == loader.loadingMap.end()) return;
+      std::vector<FailedCallback> failed = std::move(it->second.failedCb);
+      loader.loadingMap.erase(it);
+      Debuger::Err("Failed to download '" + key + "': its runner ended before the download did.");
+      // Reported at the next frame, not from inside the scheduler that is ending this routine.
+      engine::postToMainThread([failed = std::move(failed), resName = resName, folder = folder] {
+        for (auto& f : failed) CallGuarded([&] { f(resName, folder, nullptr); });
+      });
+    }
+  } unreported{alive, key, resName, folder, nullptr};
+  WebRequest::Limits limits = WebRequest::defaults();
+  limits.maxBodyBytes = std::min(limits.maxBodyBytes, MaxBundleBytes);
+  std::unique_ptr<WebRequest> request = WebRequest::get(url, limits);
   for (;;) {
     WebRequest::pumpAll();
     if (request->isDone()) break;
@@ -166,7 +213,9 @@ engine::Routine ABDownLoader::downloadResource(std::string folder, std::string r
   if (error.empty()) {
     bytes = std::make_shared<const Bytes>(request->takeBytes());
     std::string expected = ExpectedMD5 ? ExpectedMD5(key) : std::string();
-    if (!expected.empty()) {
+    if (std::string why = incompleteBundle(key, view(*bytes)); !why.empty()) {
+      error = "Failed to accept bundle '" + key + "': " + why + ".";
+    } else if (!expected.empty()) {
       std::string actual = engine::Md5::hexUpper(view(*bytes));
       if (actual != upper(expected)) {
         error = "Failed to accept bundle '" + key + "': MD5 " + actual + " differs from " + upper(expected) + ".";
@@ -176,15 +225,21 @@ engine::Routine ABDownLoader::downloadResource(std::string folder, std::string r
   request->dispose();
   if (!error.empty()) {
     Debuger::Err(error, url);
+    unreported.reported = true;
     failAll(key, resName, folder, nullptr);
     co_yield wait::nextFrame();
     co_return;
   }
 
-  if (!writingMap.count(key)) {
-    writingMap[key] = bytes;
-    writeToDisk(key, folder, bytes);
+  if (writingMap.count(key)) {
+    // Another task of this key is writing; it takes the callbacks waiting under the key.
+    unreported.reported = true;
+    co_yield wait::nextFrame();
+    co_return;
   }
+  writingMap[key] = bytes;
+  unreported.writing = bytes;
+  const std::uint64_t ticket = writeToDisk(key, folder, bytes);
 
   bool result = false;
   for (;;) {
@@ -192,7 +247,8 @@ engine::Routine ABDownLoader::downloadResource(std::string folder, std::string r
     {
       std::lock_guard lock(wirteLock);
       auto it = wroteMap.find(key);
-      if (it != wroteMap.end() && !it->second.deal) {
+      // A later write of the key, if one finished first, stands for what the file holds now.
+      if (it != wroteMap.end() && it->second.ticket >= ticket) {
         it->second.deal = true;
         result = it->second.result;
         ready = true;
@@ -203,7 +259,8 @@ engine::Routine ABDownLoader::downloadResource(std::string folder, std::string r
     if (alive.expired()) co_return;
   }
 
-  writingMap.erase(key);
+  unreported.reported = true;
+  if (auto w = writingMap.find(key); w != writingMap.end() && w->second == bytes) writingMap.erase(w);
   LoaderCb cb;
   if (auto it = loadingMap.find(key); it != loadingMap.end()) {
     cb = std::move(it->second);
@@ -223,9 +280,11 @@ engine::Routine ABDownLoader::downloadResource(std::string folder, std::string r
   co_yield wait::nextFrame();
 }
 
-void ABDownLoader::writeToDisk(const std::string& key, const std::string& folder, std::shared_ptr<const Bytes> bytes) {
+std::uint64_t ABDownLoader::writeToDisk(const std::string& key, const std::string& folder,
+                                        std::shared_ptr<const Bytes> bytes) {
   if (!thHandler.IsRunning()) thHandler.Start(600000);
   auto info = std::make_shared<SaveInfo>();
+  info->ticket = ++m_lastTicket;
   info->data = std::move(bytes);
   info->folder = folder;
   info->res = PathUtil::GetBackABPath(key);
@@ -235,6 +294,7 @@ void ABDownLoader::writeToDisk(const std::string& key, const std::string& folder
   } else {
     save(*info);
   }
+  return info->ticket;
 }
 
 void ABDownLoader::save(const SaveInfo& info) {
@@ -264,6 +324,7 @@ void ABDownLoader::save(const SaveInfo& info) {
   if (!ok) fs::remove(temp, ec);
   entry.result = ok;
   entry.deal = false;
+  entry.ticket = info.ticket;
 }
 
 }  // namespace harbor

@@ -7,7 +7,15 @@
 //
 // A key is the bundle name, or folder + "/" + name for a language variant; it is checked as a
 // safe store name before it reaches a path. When ExpectedMD5 gives a digest for a key, the
-// downloaded bytes must match it before they are written.
+// downloaded bytes must match it before they are written. A body that is a bundle (or the start
+// of one) must hold the whole bundle its header announces, and a key that names a bundle may not
+// arrive empty.
+//
+// No download waits for ever: each carries the web request's limits (a connect time-out and a
+// low-speed floor, WebRequest::defaults()) and a body cap of MaxBundleBytes, or the
+// Content-Length when the server gives one. A runner is counted out however it ends; when the
+// scheduler ends one mid-download, that key fails (at the next frame) and is dropped, so a later
+// Load of it starts afresh. A download waits only on the write it scheduled itself.
 
 #include <cstdint>
 #include <deque>
@@ -25,6 +33,8 @@
 namespace harbor {
 
 class ABDownLoader {
+  friend struct ABDownLoaderTestAccess;
+
  public:
   using Bytes = std::vector<std::uint8_t>;
   using SuccessCallback = std::function<void(const std::string& resName, const std::string& folder)>;
@@ -41,9 +51,6 @@ class ABDownLoader {
   static std::string KeyOf(const std::string& resName, const std::string& folder) {
     return folder.empty() ? resName : folder + "/" + resName;
   }
-  // Drops the instance so the next Singleton() creates a fresh one (tests).
-  static void ResetForTests();
-
   ABDownLoader();
   virtual ~ABDownLoader();
   ABDownLoader(const ABDownLoader&) = delete;
@@ -64,6 +71,8 @@ class ABDownLoader {
   // Called with the key after every successful write; the bundle manager installs its own.
   WriteCompleteCallback OnWriteComplete;
   static inline int MaxCoroutineNum = 5;
+  // Largest bundle body accepted; a larger one (or a larger Content-Length) fails at once.
+  std::size_t MaxBundleBytes = std::size_t{128} << 20;
   bool WriteFileInBackThread = true;
 
   // Digest the downloaded bytes of a key must have (upper- or lower-case hexadecimal); empty
@@ -87,17 +96,22 @@ class ABDownLoader {
   struct WirteInfo {
     bool result = false;
     bool deal = false;
+    std::uint64_t ticket = 0;  // the write this result belongs to
   };
   struct SaveInfo {
     std::shared_ptr<const Bytes> data;
     std::string res;
     std::string folder;
     std::string key;
+    std::uint64_t ticket = 0;
   };
+
+  static std::unique_ptr<ABDownLoader>& instance();
 
   engine::Routine downloadResourceLimited();
   engine::Routine downloadResource(std::string folder, std::string resName, int version);
-  void writeToDisk(const std::string& key, const std::string& folder, std::shared_ptr<const Bytes> bytes);
+  // Schedules the write and returns its ticket; the result in wroteMap carries it.
+  std::uint64_t writeToDisk(const std::string& key, const std::string& folder, std::shared_ptr<const Bytes> bytes);
   void save(const SaveInfo& info);
   void failAll(const std::string& key, const std::string& resName, const std::string& folder,
                std::shared_ptr<engine::Bundle> bundle);
@@ -105,6 +119,7 @@ class ABDownLoader {
   std::vector<std::string> serverUrlList;
   bool m_downloadEnable = false;
   int m_nowCoroutineNum = 0;
+  std::uint64_t m_lastTicket = 0;
   std::deque<LoadInfo> toLoadList;
   std::map<std::string, LoaderCb> loadingMap;
   std::map<std::string, std::shared_ptr<const Bytes>> writingMap;

@@ -32,7 +32,7 @@ std::string ABLoader::missingCallbackError(const std::string& name, const std::s
   return "加载ab文件，怎么可能没有回调：" + name;
 }
 
-void ABLoader::ResetForTests() {
+void ABLoader::resetState() {
   toLoadList.clear();
   loadingMap.clear();
   loadingPriMap.clear();

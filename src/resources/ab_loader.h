@@ -16,9 +16,10 @@ class ABLoader : public BundleLoaderQueue {
   BundlePtr LoadAssetBundle(const std::string& resName, const BundleCallback& onCmp);
   void LoadAssetBundleAsync(const std::string& resName, BundleCallbacks onCmp, ResPriority priority);
 
-  void ResetForTests();
-
  protected:
+  friend struct ABLoaderTestAccess;
+  // Back to a fresh instance: every table, setting and cached file forgotten.
+  void resetState();
   std::string queueKey(const std::string& name) override { return name; }
   std::shared_ptr<engine::BundleRequest> startQueuedLoad(const std::string& name, const std::string& key) override;
   std::string missingCallbackError(const std::string& name, const std::string& key) override;

@@ -5,6 +5,7 @@
 //
 // Callbacks handed out by a task hold it weakly and carry the task's generation: once the task
 // is reset (FakeDtr) or dropped, late arrivals of an earlier round fall on nothing.
+// FakeDtr is the pool's name for the reset of a reused object (core/i_class_cache.h), kept as spelt.
 
 #include <cstdint>
 #include <functional>

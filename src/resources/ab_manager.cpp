@@ -1,6 +1,6 @@
 #include "resources/ab_manager.h"
 
-#include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +10,7 @@
 #include "platform/engine/packaged_resources.h"
 #include "platform/engine/stored_tree.h"
 #include "platform/engine/traced_error.h"
+#include "platform/engine/world.h"
 #include "resources/ab_down_loader.h"
 #include "resources/ab_loader.h"
 #include "resources/abc_manager.h"
@@ -25,16 +26,21 @@ namespace {
 namespace fs = std::filesystem;
 using engine::JsonNode;
 
-std::unique_ptr<ABManager>& instance() {
-  static std::unique_ptr<ABManager> p;
-  return p;
+// The save throttle's clock in 100 ns ticks: the current world's real-time clock (virtual in
+// tests), counted from an origin far enough back that the first save (lastSaveTime 0) is never
+// inside the window.
+std::int64_t nowTicks() {
+  constexpr std::int64_t kOriginTicks = 621355968000000000;
+  static const engine::RealClock fallback;
+  const engine::World* world = engine::World::current();
+  const engine::Clock& clock = world ? world->clock() : static_cast<const engine::Clock&>(fallback);
+  return kOriginTicks + static_cast<std::int64_t>(std::llround(clock.now() * 1e7));
 }
 
-// The local clock in 100 ns ticks counted from the year 1, as the records' throttle measures it.
-std::int64_t nowTicks() {
-  constexpr std::int64_t kEpochTicks = 621355968000000000;
-  auto since = std::chrono::system_clock::now().time_since_epoch();
-  return kEpochTicks + std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
+// A failure and its trace, the trace left out when there is none.
+void logError(const std::string& message, const std::string& trace) {
+  if (trace.empty()) Debuger::Err(message);
+  else Debuger::Err(message, trace);
 }
 
 std::string localDateTime() {
@@ -54,20 +60,20 @@ std::optional<JsonNode> readTree(const std::string& path) {
   try {
     std::string error;
     auto tree = engine::StoredTree::Load(path, &error);
-    if (!tree) Debuger::Err(error, std::string());
+    if (!tree) Debuger::Err(error);
     return tree;
   } catch (const std::exception& e) {
-    Debuger::Err(std::string(e.what()), engine::traceOf(e));
+    logError(e.what(), engine::traceOf(e));
     return std::nullopt;
   }
 }
 
 bool hasDot(const std::string& s) { return s.find('.') != std::string::npos; }
 
-JsonNode record(const std::string& key, int type, const JsonNode& ver, const JsonNode& md5) {
+JsonNode record(const std::string& key, RecordChange type, const JsonNode& ver, const JsonNode& md5) {
   JsonNode r = JsonNode::object();
   r.set("name", JsonNode(key));
-  r.set("type", JsonNode(type));
+  r.set("type", JsonNode(static_cast<int>(type)));
   r.set("ver", ver);
   r.set("md5", md5);
   return r;
@@ -84,6 +90,11 @@ std::optional<int> versionIn(const JsonNode& records, const std::string& key) {
 
 }  // namespace
 
+std::unique_ptr<ABManager>& ABManager::instance() {
+  static std::unique_ptr<ABManager> p;
+  return p;
+}
+
 ABManager& ABManager::Singleton() {
   auto& p = instance();
   if (!p) {
@@ -93,13 +104,11 @@ ABManager& ABManager::Singleton() {
   return *p;
 }
 
-void ABManager::ResetForTests() { instance().reset(); }
-
-ABManager::ABManager() : m_alive(std::make_shared<ABManager*>(this)) {}
+ABManager::ABManager() = default;
 
 ABManager::~ABManager() {
-  m_alive.reset();
-  thHandler.Stop();
+  m_alive.revoke();
+  thHandler->Stop();
 }
 
 void ABManager::LoadVersionConf() {
@@ -108,18 +117,15 @@ void ABManager::LoadVersionConf() {
   serverPath = PathUtil::BackServerConfigPath;
 
   ABDownLoader& downloader = ABDownLoader::Singleton();
-  std::weak_ptr<ABManager*> alive = m_alive;
-  downloader.OnWriteComplete = [alive](const std::string& key) {
-    if (auto self = alive.lock()) (*self)->RemoveServerToLocal(key);
-  };
+  downloader.OnWriteComplete = m_alive.bind([](ABManager& self, const std::string& key) {
+    self.RemoveServerToLocal(key);
+  });
   // A bundle whose server record names its MD5 must arrive with exactly those bytes.
-  downloader.ExpectedMD5 = [alive](const std::string& key) -> std::string {
-    auto self = alive.lock();
-    if (!self) return {};
+  downloader.ExpectedMD5 = m_alive.bind([](ABManager& self, const std::string& key) {
     std::string stored = key;
-    const JsonNode* r = (*self)->serverRecordOf(stored);
+    const JsonNode* r = self.serverRecordOf(stored);
     return r ? r->get("md5").asString() : std::string();
-  };
+  });
 
   readRecords(localPath, jsonLocal, jsonLocalSave);
   readRecords(serverPath, jsonServer, jsonServerSave);
@@ -165,7 +171,7 @@ void ABManager::readBuildInList() {
     BibManager::Singleton().Init(PathUtil::GetABBuildinPath(list.containerFile), std::move(offsets));
     AbcManager::Singleton().SetConfigName(list.reviewConfigName);
   } catch (const std::exception& e) {
-    Debuger::Err(std::string(e.what()), engine::traceOf(e));
+    logError(e.what(), engine::traceOf(e));
   }
 }
 
@@ -186,7 +192,7 @@ void ABManager::SetServerVersion(const std::string& resName, const std::string& 
   // The key keeps its case here and in RemoveServerToLocal, so a downloaded bundle finds its
   // own record again.
   std::string key = keyOf(resName, folder);
-  JsonNode r = record(key, 1, JsonNode(version), JsonNode(md5));
+  JsonNode r = record(key, RecordChange::ServerVersion, JsonNode(version), JsonNode(md5));
   jsonServer.set(key, r);
   jsonChange.add(std::move(r));
 }
@@ -220,7 +226,7 @@ void ABManager::RemoveServerToLocal(const std::string& withFolderName) {
   std::string key = withFolderName;
   if (const JsonNode* found = serverRecordOf(key)) {
     JsonNode r = *found;
-    JsonNode change = record(key, 2, r.get("ver"), r.get("md5"));
+    JsonNode change = record(key, RecordChange::Downloaded, r.get("ver"), r.get("md5"));
     jsonLocal.set(key, std::move(r));
     jsonServer.remove(key);
     jsonChange.add(std::move(change));
@@ -246,33 +252,29 @@ void ABManager::armFlush(std::int64_t now) {
   // Changes held back by the throttle are written when its window ends, busy or not.
   if (m_flushArmed || !CoroutineManager::Singleton) return;
   double seconds = double(saveCoolTime - (now - lastSaveTime)) / 1e7 + 0.01;
-  std::weak_ptr<ABManager*> alive = m_alive;
-  int64_t id = CoroutineManager::Singleton->realTimeDelayCall(static_cast<float>(std::max(seconds, 0.0)), [alive] {
-    auto self = alive.lock();
-    if (!self) return;
-    ABManager& m = **self;
+  int64_t id = CoroutineManager::Singleton->realTimeDelayCall(static_cast<float>(std::max(seconds, 0.0)),
+                                                              m_alive.bind([](ABManager& m) {
     m.m_flushArmed = false;
     if (m.jsonChange.size() == 0) return;
     m.lastSaveTime = nowTicks();
     m.saveJson(std::exchange(m.jsonChange, JsonNode::array()));
-  });
+  }));
   m_flushArmed = id != -1;
 }
 
 void ABManager::saveJson(JsonNode arr) {
-  if (!thHandler.IsRunning()) thHandler.Start(600000);
   auto job = std::make_shared<JsonNode>(std::move(arr));
-  thHandler.PushHandler([this, job] { threadSave(*job); });
+  thHandler->Post([this, job] { threadSave(*job); });
 }
 
 void ABManager::threadSave(const JsonNode& arr) {
   std::lock_guard lock(wirteLock);
   for (const JsonNode& change : arr.children()) {
     std::string key = change.get("name").asString();
-    int type = change.get("type").asInt();
-    if (type == 1) {
+    auto type = static_cast<RecordChange>(change.get("type").asInt());
+    if (type == RecordChange::ServerVersion) {
       jsonServerSave.set(key, change);
-    } else if (type == 2) {
+    } else if (type == RecordChange::Downloaded) {
       jsonServerSave.remove(key);
       jsonLocalSave.set(key, change);
     }
@@ -280,28 +282,31 @@ void ABManager::threadSave(const JsonNode& arr) {
   // Each file is written beside itself and renamed into place, so a kill leaves the old or the
   // new file; a failure drops both, as the pair may no longer agree.
   std::string error;
-  bool ok = engine::StoredTree::Save(jsonLocalSave, localPath, &error) &&
-            engine::StoredTree::Save(jsonServerSave, serverPath, &error);
-  if (ok) return;
+  if (engine::StoredTree::Save(jsonLocalSave, localPath, &error) &&
+      engine::StoredTree::Save(jsonServerSave, serverPath, &error)) {
+    return;
+  }
   std::error_code ec;
   fs::remove(localPath, ec);
   fs::remove(serverPath, ec);
-  try {
-    std::ofstream log(localPath + "_errLog", std::ios::binary | std::ios::app);
-    log << "时间:" << localDateTime() << "\nab列表写入失败，已删除重新下载\nMessage:" << error << "\nStackTrace:"
-        << "" << "\n\n";
-  } catch (...) {
+  logSaveFailure(error);
+}
+
+void ABManager::logSaveFailure(const std::string& error) const {
+  // The log's texts are the ones support staff search for; kept word for word.
+  const std::string errLog = localPath + "_errLog";
+  std::ofstream log(errLog, std::ios::binary | std::ios::app);
+  if (log) {
+    // No exception is behind a failed save: the trace is the step that failed.
+    log << "时间:" << localDateTime() << "\nab列表写入失败，已删除重新下载\nMessage:" << error
+        << "\nStackTrace:  at ABManager::threadSave (" << localPath << ", " << serverPath << ")\n\n";
+    log.flush();
   }
-}
-
-JsonNode ABManager::localSaveCopy() const {
-  std::lock_guard lock(wirteLock);
-  return jsonLocalSave;
-}
-
-JsonNode ABManager::serverSaveCopy() const {
-  std::lock_guard lock(wirteLock);
-  return jsonServerSave;
+  // Without the log nothing else would say the records are gone.
+  if (!log) {
+    Debuger::Err("Failed to save the version records '" + localPath + "': " + error + "; '" + errLog +
+                 "' could not be written either.");
+  }
 }
 
 void ABManager::LoadAB(const std::string& resName, BundleCallback callback, ResPriority priority) {
@@ -325,7 +330,6 @@ void ABManager::LoadAB(const std::string& resName, BundleCallback callback, ResP
 
   if (callback) callbackMap[resName].add(std::move(callback));
 
-  std::weak_ptr<ABManager*> alive = m_alive;
   if (needServer) {
     if (ObbManager::Singleton().GetVersion(langKey) < *serverVer) {
       if (priority == ResPriority::Sync) {
@@ -343,18 +347,18 @@ void ABManager::LoadAB(const std::string& resName, BundleCallback callback, ResP
     } else {
       ObbManager::Singleton().LoadAssetBundleAsync(
           resName, *serverVer,
-          BundleCallback([alive, priority](const std::string& name, BundlePtr bundle) {
-            if (auto self = alive.lock()) (*self)->onLocalABLoaded(name, std::move(bundle), priority);
-          }),
+          BundleCallback(m_alive.bind([priority](ABManager& self, const std::string& name, BundlePtr bundle) {
+            self.onLocalABLoaded(name, std::move(bundle), priority);
+          })),
           priority);
     }
     return;
   }
 
   int abVersion = localVer.value_or(0);
-  BundleCallback check = [alive, abVersion, priority](const std::string& name, BundlePtr bundle) {
-    if (auto self = alive.lock()) (*self)->checkLocalABLoaded(name, abVersion, std::move(bundle), priority);
-  };
+  BundleCallback check = m_alive.bind([abVersion, priority](ABManager& self, const std::string& name, BundlePtr bundle) {
+    self.checkLocalABLoaded(name, abVersion, std::move(bundle), priority);
+  });
   if (PathUtil::IsInStreamFolder(langKey)) {
     ABLoader::Singleton().LoadAssetBundleAsync(resName, BundleCallbacks(std::move(check)), priority);
   } else {
@@ -364,15 +368,12 @@ void ABManager::LoadAB(const std::string& resName, BundleCallback callback, ResP
 
 void ABManager::startDownload(const std::string& resName) {
   std::string folder = languageFolder(resName);
-  std::weak_ptr<ABManager*> alive = m_alive;
   ABDownLoader::Singleton().Load(
       resName, folder,
-      [alive](const std::string& name, const std::string& f) {
-        if (auto self = alive.lock()) (*self)->onServerSuccess(name, f);
-      },
-      [alive](const std::string& name, const std::string& f, BundlePtr bundle) {
-        if (auto self = alive.lock()) (*self)->onServerFailed(name, f, std::move(bundle));
-      },
+      m_alive.bind([](ABManager& self, const std::string& name, const std::string& f) { self.onServerSuccess(name, f); }),
+      m_alive.bind([](ABManager& self, const std::string& name, const std::string& f, BundlePtr bundle) {
+        self.onServerFailed(name, f, std::move(bundle));
+      }),
       GetServerVersion(resName, folder), true);
 }
 
@@ -381,12 +382,11 @@ void ABManager::checkLocalABLoaded(const std::string& resName, int abVersion, Bu
     onLocalABLoaded(resName, std::move(bundle), priority);
     return;
   }
-  std::weak_ptr<ABManager*> alive = m_alive;
   ObbManager::Singleton().LoadAssetBundleAsync(
       resName, abVersion,
-      BundleCallback([alive, priority](const std::string& name, BundlePtr b) {
-        if (auto self = alive.lock()) (*self)->onLocalABLoaded(name, std::move(b), priority);
-      }),
+      BundleCallback(m_alive.bind([priority](ABManager& self, const std::string& name, BundlePtr b) {
+        self.onLocalABLoaded(name, std::move(b), priority);
+      })),
       priority);
 }
 

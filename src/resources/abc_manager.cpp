@@ -103,8 +103,8 @@ const std::vector<std::string>* AbcManager::GetDependence(const std::string& res
   return it == depMap.end() ? nullptr : &it->second;
 }
 
-void AbcManager::ResetForTests() {
-  BibManager::ResetForTests();
+void AbcManager::resetState() {
+  BibManager::resetState();
   m_configName.clear();
   dll.reset();
   depMap.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // The review container used in review mode: its bundles at their offsets, and the review
 // script assembly, dependency table and configuration tables. Main thread only.
+// GetDependence and the abc prefix are the names scripts and stored files use.
 
 #include <map>
 #include <optional>
@@ -28,9 +29,10 @@ class AbcManager : public BibManager {
   // Parses a review configuration into this manager (throws TableError when malformed).
   void ParseConfig(std::string_view bytes);
 
-  void ResetForTests();
-
  protected:
+  friend struct AbcManagerTestAccess;
+  // Back to a fresh instance: every table, setting and cached file forgotten.
+  void resetState();
   // The review container's loads report under the container loader's own name.
   const char* loaderName() const override { return "BibManager"; }
 

@@ -2,6 +2,7 @@
 
 #include "resources/bundle_callbacks.h"
 #include "resources/bundle_loader_queue.h"
+#include "resources/loader_scheduler.h"
 
 namespace harbor {
 
@@ -60,11 +61,7 @@ void AssetLoader::LoadAssetAsync(const std::shared_ptr<engine::Bundle>& ab, cons
 }
 
 engine::Routine AssetLoader::runner() {
-  ++m_nowCoroutineNum;
-  struct Alive {
-    int& n;
-    ~Alive() { --n; }
-  } alive{m_nowCoroutineNum};
+  RunnerCount counted(m_nowCoroutineNum);
   while (!toLoadList.empty()) {
     std::unique_ptr<AssetInfo> info = std::move(toLoadList.front());
     toLoadList.pop_front();
@@ -85,7 +82,7 @@ engine::Routine AssetLoader::runner() {
   }
 }
 
-void AssetLoader::ResetForTests() {
+void AssetLoader::resetState() {
   toLoadList.clear();
   m_pool.clear();
 }

@@ -2,6 +2,7 @@
 // Single assets out of an already loaded bundle, queued like the bundle loaders (at most 13
 // runners, Sync served at once). The asset is not passed to the callback: the caller takes it
 // from the bundle afterwards. Main thread only.
+// FakeDtr is the pool's name for the reset of a reused record (see core/i_class_cache.h).
 
 #include <deque>
 #include <functional>
@@ -46,9 +47,10 @@ class AssetLoader {
 
   int nowCoroutineNum() const { return m_nowCoroutineNum; }
   size_t queuedCount() const { return toLoadList.size(); }
-  void ResetForTests();
-
  private:
+  friend struct AssetLoaderTestAccess;
+  // Back to a fresh instance: every table, setting and cached file forgotten.
+  void resetState();
   AssetLoader() = default;
   engine::Routine runner();
   std::unique_ptr<AssetInfo> newInfo();

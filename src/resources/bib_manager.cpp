@@ -105,7 +105,7 @@ std::string BibManager::missingCallbackError(const std::string&, const std::stri
   return std::string(loaderName()) + "加载ab文件，怎么可能没有回调：" + key;
 }
 
-void BibManager::ResetForTests() {
+void BibManager::resetState() {
   m_bibPath.clear();
   offsetMap.reset();
   toLoadList.clear();

@@ -1,6 +1,8 @@
 #pragma once
 // Bundles packed back to back in one container file of the package, each read at its byte
 // offset (BibManager); AbcManager derives from it for the review container. Main thread only.
+// The ab/bib/abc/obb prefixes of the store's classes and files are the names scripts and stored
+// files use; they are kept as they stand.
 
 #include <map>
 #include <optional>
@@ -31,9 +33,10 @@ class BibManager : public BundleLoaderQueue {
   const std::string& bibPath() const { return m_bibPath; }
   std::optional<int32_t> offsetOf(const std::string& key) const;
 
-  void ResetForTests();
-
  protected:
+  friend struct BibManagerTestAccess;
+  // Back to a fresh instance: every table, setting and cached file forgotten.
+  void resetState();
   BibManager() = default;
   virtual void ensureOffsets();
   virtual const char* loaderName() const { return "BibManager"; }

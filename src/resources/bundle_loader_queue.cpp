@@ -61,12 +61,7 @@ void BundleLoaderQueue::request(const std::string& name, const std::string& key,
 }
 
 engine::Routine BundleLoaderQueue::runner() {
-  ++m_nowCoroutineNum;
-  // Counts the runner out however it ends: drained, stopped, or its scheduler destroyed.
-  struct Alive {
-    int& n;
-    ~Alive() { --n; }
-  } alive{m_nowCoroutineNum};
+  RunnerCount counted(m_nowCoroutineNum);
   while (!toLoadList.empty()) {
     std::string name = std::move(toLoadList.front());
     toLoadList.pop_front();

@@ -38,7 +38,7 @@ ForceManager& ForceManager::Singleton() {
   return *p;
 }
 
-void ForceManager::ResetForTests() { instance().reset(); }
+void ForceManager::resetState() { instance().reset(); }
 
 ForceManager::ForceManager() {
   PathUtil::EnsureSetup();

@@ -37,9 +37,10 @@ class ForceManager {
 
   engine::JsonNode json = engine::JsonNode::object();
 
-  static void ResetForTests();
-
  private:
+  friend struct ForceManagerTestAccess;
+  // Back to a fresh instance: every table, setting and cached file forgotten.
+  static void resetState();
   ForceManager();
 };
 

@@ -17,6 +17,7 @@ const char* AssetTypeName(engine::AssetType type) {
     case engine::AssetType::Sprite: return "Sprite";
     case engine::AssetType::Shader: return "Shader";
     case engine::AssetType::Audio: return "AudioClip";
+    case engine::AssetType::Texture: return "Texture";
   }
   return "Object";
 }

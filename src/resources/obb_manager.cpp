@@ -175,7 +175,7 @@ std::string ObbManager::missingCallbackError(const std::string&, const std::stri
   return "ObbManager加载ab文件，怎么可能没有回调：" + key;
 }
 
-void ObbManager::ResetForTests() {
+void ObbManager::resetState() {
   m_obbFilePath.clear();
   m_inited = false;
   m_obbMap.clear();

@@ -2,6 +2,7 @@
 // The Android expansion file "main.<versionCode>.<package>.obb": many bundles back to back
 // behind a header with an MD5 self-check and a table of (bundle key, version, offset).
 // On other platforms every version is -1 and every load null. Main thread only.
+// The obb prefix is the platform's and the stored file's name, kept as it stands.
 //
 // Header (big-endian):
 //   0   int32  headerLength   whole header, this field included
@@ -47,9 +48,10 @@ class ObbManager : public BundleLoaderQueue {
   bool inited() const { return m_inited; }
   const std::map<std::string, Obb>& obbMap() const { return m_obbMap; }
 
-  void ResetForTests();
-
  protected:
+  friend struct ObbManagerTestAccess;
+  // Back to a fresh instance: every table, setting and cached file forgotten.
+  void resetState();
   std::string queueKey(const std::string& name) override { return obbKey(name); }
   std::shared_ptr<engine::BundleRequest> startQueuedLoad(const std::string& name, const std::string& key) override;
   std::string missingCallbackError(const std::string& name, const std::string& key) override;

@@ -233,7 +233,7 @@ std::shared_ptr<engine::RoutineBody> PathUtil::realDecode(std::string* data) {
   return std::make_shared<DecodeTask>(data);
 }
 
-void PathUtil::ResetForTests() {
+void PathUtil::resetState() {
   g_setup = false;
   containerPacks().clear();
   resLanguage.clear();

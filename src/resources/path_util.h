@@ -86,10 +86,10 @@ class PathUtil {
   // The same pass as a routine: the whole pass on its first step, one yield, then it ends.
   static std::shared_ptr<engine::RoutineBody> realDecode(std::string* data);
 
-  // Forgets computed paths and cached packs (tests).
-  static void ResetForTests();
-
  private:
+  friend struct PathUtilTestAccess;
+  // Forgets computed paths and cached packs.
+  static void resetState();
   static std::string withFolder(const std::string& folder, std::string_view resName);
 };
 

@@ -129,7 +129,7 @@ bool ResDepManager::HasLanguage(std::string_view language) const {
   return std::find(languageList.begin(), languageList.end(), language) != languageList.end();
 }
 
-void ResDepManager::ResetForTests() {
+void ResDepManager::resetState() {
   depConfMap.clear();
   lanaugeConfMap.clear();
   languageList.clear();

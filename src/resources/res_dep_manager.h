@@ -5,6 +5,7 @@
 // Dependency table (big-endian): int32 count, count x (string name, int16 depCount,
 //   depCount x string dep). Language table: int32 count, count x string name,
 //   int32 langCount, langCount x string language (a ".lgbytes" pack holds the first part).
+// lanaugeConfMap and GetDependence keep the spellings the scripts call them by.
 
 #include <functional>
 #include <map>
@@ -44,9 +45,10 @@ class ResDepManager {
   std::map<std::string, bool, std::less<>> lanaugeConfMap;
   std::vector<std::string> languageList;
 
-  void ResetForTests();
-
  private:
+  friend struct ResDepManagerTestAccess;
+  // Back to a fresh instance: every table, setting and cached file forgotten.
+  void resetState();
   ResDepManager() = default;
   void breakCycles(const std::vector<std::string>& changed);
 };

@@ -28,41 +28,6 @@ constexpr const char* kIllegalPriority = "资源加载优先级不合法";
 
 }  // namespace
 
-void AssetTable::insert(const std::string& name, std::shared_ptr<GameAsset> asset) {
-  if (auto it = m_index.find(name); it != m_index.end()) {
-    m_slots[it->second].entry.second = std::move(asset);
-    return;
-  }
-  size_t slot;
-  if (m_freeList >= 0) {
-    slot = static_cast<size_t>(m_freeList);
-    m_freeList = m_slots[slot].nextFree;
-  } else {
-    slot = m_slots.size();
-    m_slots.emplace_back();
-  }
-  m_slots[slot] = Slot{{name, std::move(asset)}, true, -1};
-  m_index.emplace(name, slot);
-}
-
-bool AssetTable::erase(const std::string& name, const GameAsset* asset) {
-  auto it = m_index.find(name);
-  if (it == m_index.end() || m_slots[it->second].entry.second.get() != asset) return false;
-  Slot& slot = m_slots[it->second];
-  slot.entry = {};
-  slot.used = false;
-  slot.nextFree = m_freeList;
-  m_freeList = static_cast<int>(it->second);
-  m_index.erase(it);
-  return true;
-}
-
-void AssetTable::clear() {
-  m_index.clear();
-  m_slots.clear();
-  m_freeList = -1;
-}
-
 ResManager::ResManager() { GoLoader::RegisterComponentType(); }
 
 ResManager& ResManager::Singleton() {
@@ -71,7 +36,7 @@ ResManager& ResManager::Singleton() {
   return *slot;
 }
 
-void ResManager::ResetForTests() { instanceSlot().reset(); }
+void ResManager::resetState() { instanceSlot().reset(); }
 
 // --- requests ---------------------------------------------------------------------------------
 

@@ -4,10 +4,11 @@
 // scene objects per name for reuse, and unloads what nothing references (res_manager_gc.cpp).
 // Main thread only. Every callback it makes may re-enter it: it walks copies of its tables and
 // looks names up again after each callback.
+// GetDependences, the table names and the underscore methods keep the spellings the scripts and
+// the cache's other units know them by.
 
 #include <cstdint>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/engine/ref.h"
 #include "platform/engine/scene_object.h"
 #include "resources/ab_loading_task.h"
+#include "resources/asset_table.h"
 #include "resources/bundle_callbacks.h"
 #include "resources/game_asset.h"
 #include "resources/res_priority.h"
@@ -33,73 +35,12 @@ struct LoadedObj {
   explicit operator bool() const { return static_cast<bool>(go) || static_cast<bool>(asset); }
 };
 
-// The loaded bundles by name. Walks go in slot order: entries in the order they were added,
-// except that a new entry takes the slot the latest removal freed (the table order the
-// unloading walks follow). Slots are contiguous, so a walk is one pass over an array.
-class AssetTable {
- public:
-  using Entry = std::pair<std::string, std::shared_ptr<GameAsset>>;
-
-  GameAsset* find(const std::string& name) const {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : m_slots[it->second].entry.second.get();
-  }
-  std::shared_ptr<GameAsset> get(const std::string& name) const {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : m_slots[it->second].entry.second;
-  }
-  bool contains(const std::string& name) const { return m_index.count(name) != 0; }
-  void insert(const std::string& name, std::shared_ptr<GameAsset> asset);
-  // Removes the entry only while it still holds `asset` (a cascade may have replaced it).
-  bool erase(const std::string& name, const GameAsset* asset);
-  size_t size() const { return m_index.size(); }
-  void clear();
-
-  class const_iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = Entry;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const Entry*;
-    using reference = const Entry&;
-    const_iterator(const AssetTable* table, size_t slot) : m_table(table), m_slot(slot) { skip(); }
-    const Entry& operator*() const { return m_table->m_slots[m_slot].entry; }
-    const Entry* operator->() const { return &**this; }
-    const_iterator& operator++() {
-      ++m_slot;
-      skip();
-      return *this;
-    }
-    bool operator==(const const_iterator& o) const { return m_slot == o.m_slot; }
-
-   private:
-    void skip() {
-      while (m_slot < m_table->m_slots.size() && !m_table->m_slots[m_slot].used) ++m_slot;
-    }
-    const AssetTable* m_table;
-    size_t m_slot;
-  };
-  const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, m_slots.size()}; }
-  // The entries as they stand, for walks whose steps may change the table.
-  std::vector<Entry> snapshot() const { return {begin(), end()}; }
-
- private:
-  struct Slot {
-    Entry entry;
-    bool used = false;
-    int nextFree = -1;
-  };
-  std::vector<Slot> m_slots;
-  std::unordered_map<std::string, size_t> m_index;
-  int m_freeList = -1;
-};
-
 class ResManager {
  public:
   static ResManager& Singleton();
 
-  // Loads a bundle by name for ResManager's tasks; ABManager::LoadAB unless a test sets its own.
+  // Loads a bundle by name for ResManager's tasks; ABManager::LoadAB unless a test sets its own
+  // (ResManagerTestAccess).
   using BundleSource = std::function<void(const std::string& resName, BundleCallback callback, ResPriority priority)>;
 
   // --- requests ---
@@ -145,7 +86,25 @@ class ResManager {
   void GCByTime(int gcNum);
   void DebugAllRefNow() const;
 
-  // --- tables ---
+  // For ABLoadingTask: true when loading dep for res would wait on res itself (a self-dependency
+  // or a cycle through bundles still loading); logs the cycle.
+  bool closesDependencyCycle(const std::string& res, const std::string& dep) const;
+  void loadBundle(const std::string& resName, const BundleCallback& callback, ResPriority priority);
+
+ private:
+  friend struct ResManagerTestAccess;
+  // Makes the cache's scene components buildable from templates.
+  ResManager();
+  // Back to a fresh cache: tables, pools, settings and the bundle source.
+  static void resetState();
+  engine::Ref<engine::SceneObject> copyOf(const std::shared_ptr<engine::Asset>& asset) const;
+  void dropPool(const std::string& resName);
+
+  // Called with each bundle as it arrives.
+  void _OnABLoaded(const std::string& resName, const std::shared_ptr<engine::Bundle>& ab);
+  void _SimpleGCPolicy();
+  bool _CanGC(const std::string& resName, const GameAsset& asset) const;
+
   AssetTable loadedAssetsMap;
   std::unordered_map<std::string, std::shared_ptr<ABLoadingTask>> loadingTaskMap;
   std::unordered_set<std::string> logicMap;
@@ -158,26 +117,6 @@ class ResManager {
   int32_t tryGCNum = 0;
   int32_t gcTriggerNum = 20;
   std::vector<float> gcTimeList;
-
-  // Called with each bundle as it arrives.
-  void _OnABLoaded(const std::string& resName, const std::shared_ptr<engine::Bundle>& ab);
-  void _SimpleGCPolicy();
-  bool _CanGC(const std::string& resName, const GameAsset& asset) const;
-
-  // For ABLoadingTask: true when loading dep for res would wait on res itself (a self-dependency
-  // or a cycle through bundles still loading); logs the cycle.
-  bool closesDependencyCycle(const std::string& res, const std::string& dep) const;
-  void loadBundle(const std::string& resName, const BundleCallback& callback, ResPriority priority);
-
-  void SetBundleSourceForTests(BundleSource source) { m_bundleSource = std::move(source); }
-  // Back to a fresh cache (tests): tables, pools, settings and the bundle source.
-  static void ResetForTests();
-
- private:
-  // Makes the cache's scene components buildable from templates.
-  ResManager();
-  engine::Ref<engine::SceneObject> copyOf(const std::shared_ptr<engine::Asset>& asset) const;
-  void dropPool(const std::string& resName);
 
   BundleSource m_bundleSource;
 };

@@ -1,7 +1,9 @@
 #include "resources/www_loader.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -12,11 +14,13 @@
 #include "core/time_utils.h"
 #include "platform/engine/application.h"
 #include "platform/engine/console_log.h"
+#include "platform/engine/main_thread.h"
 #include "platform/engine/web_request.h"
 #include "platform/engine/world.h"
 #include "resources/bundle_callbacks.h"
 #include "resources/loader_scheduler.h"
 #include "resources/safe_name.h"
+#include "resources/www_cache_index.h"
 
 namespace harbor {
 namespace {
@@ -53,6 +57,45 @@ constexpr const char* kPartialFolder = ".partial";
 bool cacheableName(const std::string& file) {
   return file.find('/') == std::string::npos && SafeName::IsValid(file) && file != WWWLoader::listName &&
          file != kPartialFolder;
+}
+
+// The file URL of a cached copy, as the log names it. Its bytes outside the plain URL set are
+// encoded (a cached name may hold "%"), so the URL names exactly this path.
+std::string fileUrl(const fs::path& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path.string()) {
+    if (std::isalnum(c) || std::strchr("/-._~!$&'()*+,;=:@", c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// Reads a whole file of at most limit bytes; false with error set when it cannot.
+bool readWhole(const fs::path& path, std::size_t limit, WWWLoader::Bytes& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    error = "Failed to read cached copy '" + path.string() + "': cannot open it.";
+    return false;
+  }
+  auto size = static_cast<std::uint64_t>(in.tellg());
+  if (size > limit) {
+    error = "Failed to read cached copy '" + path.string() + "': larger than " + std::to_string(limit) + " bytes.";
+    return false;
+  }
+  out.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));
+  if (!in) {
+    error = "Failed to read cached copy '" + path.string() + "': read failed.";
+    return false;
+  }
+  return true;
 }
 
 bool writeWhole(const fs::path& path, const void* data, std::size_t size) {
@@ -111,6 +154,8 @@ void WWWLoader::Download(const std::string& path, CompleteCallback callback, Upd
     if (callback) info.cmpCb.push_back(std::move(callback));
     if (onUpdate) info.updateCb.push_back(std::move(onUpdate));
     if (version != info.version) Debuger::Err("已经有不同同版本号的www在加载了", info.version);
+    // Queued with no runner left (the scheduler ended them): nothing else would serve it.
+    if (m_nowCorNum == 0) StartOnScheduler(std::make_shared<engine::Routine>(loadQueue()));
     return;
   }
   auto info = ClassCacheManager::New<loadInfo>();
@@ -140,6 +185,13 @@ void WWWLoader::DownLoad(const std::string& path, BytesCallback callback) {
 engine::Routine WWWLoader::loadQueue() {
   std::weak_ptr<WWWLoader*> alive = m_alive;
   ++m_nowCorNum;
+  // Counts the runner out however it ends: idle, or ended by the scheduler.
+  struct CountOut {
+    std::weak_ptr<WWWLoader*> alive;
+    ~CountOut() {
+      if (auto self = alive.lock()) --(*self)->m_nowCorNum;
+    }
+  } countOut{alive};
   float idle = 0;
   for (;;) {
     if (!m_loadingList.empty()) {
@@ -153,10 +205,7 @@ engine::Routine WWWLoader::loadQueue() {
       continue;
     }
     idle += engine::Time::deltaTime();
-    if (idle >= kRunnerIdleSeconds) {
-      --m_nowCorNum;
-      co_return;
-    }
+    if (idle >= kRunnerIdleSeconds) co_return;
     co_yield wait::nextFrame();
     if (alive.expired()) co_return;
   }
@@ -184,6 +233,27 @@ engine::Routine WWWLoader::loadwww(std::string path) {
   auto found = m_loadingMap.find(path);
   if (found == m_loadingMap.end()) co_return;
   std::shared_ptr<loadInfo> info = found->second;
+  // Until the request is reported, a routine ended from outside fails it and drops its record.
+  struct Unreported {
+    std::weak_ptr<WWWLoader*> alive;
+    std::string path;
+    std::shared_ptr<loadInfo> info;
+    ~Unreported() {
+      if (!info) return;
+      auto self = alive.lock();
+      if (!self) return;
+      WWWLoader& loader = **self;
+      if (auto it = loader.m_loadingMap.find(path); it != loader.m_loadingMap.end() && it->second == info) {
+        loader.m_loadingMap.erase(it);
+      }
+      Debuger::Err("Failed to fetch '" + path + "': its runner ended before the request did.");
+      // Reported at the next frame, not from inside the scheduler that is ending this routine.
+      engine::postToMainThread([alive = alive, path = path, info = info]() mutable {
+        if (auto loader = alive.lock()) (*loader)->callComplete(path, *info, false, nullptr);
+        ClassCacheManager::Delete(info);
+      });
+    }
+  } unreported{alive, path, info};
 
   const std::string networkUrl = info->version.empty() ? path : path + "?" + info->version;
   const bool cacheAllowed = cacheableName(file);
@@ -194,12 +264,15 @@ engine::Routine WWWLoader::loadwww(std::string path) {
     std::error_code ec;
     if (entry != m_cacheVersionMap.end() && entry->second == info->version &&
         fs::is_regular_file(m_cachePath / file, ec)) {
-      url = "file://" + (m_cachePath / file).string();
+      url = fileUrl(m_cachePath / file);
       fromCache = true;
       Debuger::Log("从缓存读取 ", url);
     }
   }
-  std::unique_ptr<WebRequest> request = WebRequest::get(url);
+  WebRequest::Limits limits = WebRequest::defaults();
+  limits.maxBodyBytes = std::min(limits.maxBodyBytes, MaxBodyBytes);
+  // A cached copy is read in one go at the first poll; the network goes through a web request.
+  std::unique_ptr<WebRequest> request = fromCache ? nullptr : WebRequest::get(url, limits);
 
   co_yield wait::seconds(kPollSeconds);
   if (alive.expired()) co_return;
@@ -207,39 +280,48 @@ engine::Routine WWWLoader::loadwww(std::string path) {
   double stallClock = engine::Time::time();
 
   for (;;) {
-    WebRequest::pumpAll();
-    double now = engine::Time::time();
-    if (request->isInProgress()) {
-      float p = request->progress();
-      if (!approximately(p, progress)) {
-        progress = p;
+    std::string error;
+    Bytes bytes;
+    if (fromCache) {
+      if (!readWhole(m_cachePath / file, MaxBodyBytes, bytes, error)) bytes = {};
+      callUpdate(path, *info, error.empty() ? 1.0f : 0.0f);
+    } else {
+      WebRequest::pumpAll();
+      double now = engine::Time::time();
+      if (request->isInProgress()) {
+        float p = request->progress();
+        if (!approximately(p, progress)) {
+          progress = p;
+          stallClock = now;
+        }
+      } else {
         stallClock = now;
       }
-    } else {
-      stallClock = now;
-    }
-    if (now - stallClock > TimeOut) {
-      Debuger::Err("自定义超时>", floatText(TimeOut), path);
-      engine::ConsoleLog::error("自定义超时> path:" + path);
-      engine::ConsoleLog::error("自定义超时> Time.time - time:" + floatText(static_cast<float>(now - stallClock)));
-      engine::ConsoleLog::error("自定义超时> TimeOut:" + floatText(TimeOut));
-      m_loadingMap.erase(path);
-      callComplete(path, *info, false, nullptr);
+      if (now - stallClock > TimeOut) {
+        Debuger::Err("自定义超时>", floatText(TimeOut), path);
+        engine::ConsoleLog::error("自定义超时> path:" + path);
+        engine::ConsoleLog::error("自定义超时> Time.time - time:" + floatText(static_cast<float>(now - stallClock)));
+        engine::ConsoleLog::error("自定义超时> TimeOut:" + floatText(TimeOut));
+        m_loadingMap.erase(path);
+        unreported.info.reset();
+        callComplete(path, *info, false, nullptr);
+        request->dispose();
+        break;
+      }
+      callUpdate(path, *info, request->progress());
+      error = request->error();
+      if (error.empty() && !request->isDone()) {
+        co_yield wait::seconds(kPollSeconds);
+        if (alive.expired()) co_return;
+        continue;
+      }
+      if (error.empty()) bytes = request->takeBytes();
       request->dispose();
-      break;
     }
-    callUpdate(path, *info, request->progress());
-    const bool failed = !request->error().empty();
-    if (!failed && !request->isDone()) {
-      co_yield wait::seconds(kPollSeconds);
-      if (alive.expired()) co_return;
-      continue;
-    }
-    if (!failed) {
+    if (error.empty()) {
       callUpdate(path, *info, 1.0f);
       m_loadingMap.erase(path);
-      Bytes bytes = request->takeBytes();
-      request->dispose();
+      unreported.info.reset();
       callComplete(path, *info, true, &bytes);
       if (m_usecache && info->useCache && !fromCache && cacheAllowed &&
           static_cast<std::int64_t>(bytes.size()) <= MaxCacheFileSize) {
@@ -251,15 +333,15 @@ engine::Routine WWWLoader::loadwww(std::string path) {
     }
     if (!fromCache) {
       m_loadingMap.erase(path);
-      Debuger::Err(request->error());
+      Debuger::Err(error);
       Debuger::Err(path);
-      request->dispose();
+      unreported.info.reset();
       callComplete(path, *info, false, nullptr);
       break;
     }
     // The cached copy could not be read: fall back to the network at once.
-    Debuger::Err("cache 转从服务器拉", file, request->error());
-    request = WebRequest::get(networkUrl);
+    Debuger::Err("cache 转从服务器拉", file, error);
+    request = WebRequest::get(networkUrl, limits);
     fromCache = false;
     std::error_code ec;
     fs::remove_all(m_cachePath / file, ec);
@@ -307,22 +389,8 @@ void WWWLoader::initCache() {
   if (!fs::is_regular_file(index, ec)) return;
   std::ifstream in(index, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
-  if (!list.is_array()) {
+  if (!ParseCacheIndex(text, cacheableName, m_cacheVersionMap, m_cacheOrder)) {
     Debuger::Err("Failed to read cache index '" + index.string() + "': not a JSON array.");
-    return;
-  }
-  for (const auto& e : list) {
-    if (!e.is_object()) continue;
-    auto name = e.find("name");
-    auto ver = e.find("ver");
-    if (name == e.end() || ver == e.end() || !name->is_string() || !ver->is_string()) continue;
-    std::string n = name->get<std::string>();
-    if (!cacheableName(n)) {
-      SafeName::Check(n, "cache entry");
-      continue;
-    }
-    if (m_cacheVersionMap.insert_or_assign(n, ver->get<std::string>()).second) m_cacheOrder.push_back(n);
   }
 }
 

@@ -3,6 +3,12 @@
 // Requests for one path merge, at most MaxCorNum runners fetch at once, a request that makes no
 // progress for TimeOut seconds fails, and small responses can be kept in the "/98/" cache keyed
 // by file name and version. Main thread only.
+//
+// Underneath the TimeOut rule every fetch carries the web request's limits (a connect time-out
+// and a low-speed floor, WebRequest::defaults()) and a body cap of MaxBodyBytes, so no request
+// waits for ever and none holds more than that in memory. A runner is counted out however it
+// ends; when the scheduler ends one mid-fetch, that request fails (at the next frame) and is
+// dropped, so a later Download of its path starts afresh.
 
 #include <cstdint>
 #include <deque>
@@ -53,6 +59,8 @@ class WWWLoader {
   std::int64_t MaxCacheDiskSize = 10485760;
   int MaxCorNum = 20;
   float TimeOut = 5.0f;
+  // Largest response body accepted (configuration texts and files); a larger one fails at once.
+  std::size_t MaxBodyBytes = std::size_t{64} << 20;
 
   // Introspection for the host and tests.
   int nowCorNum() const { return m_nowCorNum; }

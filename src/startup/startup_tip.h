@@ -4,9 +4,10 @@
 // progress and asks the player questions. Main thread only.
 //
 // The operations and their names are the start-up views' contract. This header is the seam:
-// the views install the real implementation with Install(); until then (and in tests that
-// install a recorder) Singleton() returns whatever was installed last, or a silent default
-// whose questions take their "no" path, so nothing ever waits on a dialog that cannot be shown.
+// start-up installs the views' implementation (StartupTipViews::Install, startup_tip_views.h);
+// until then (and in tests that install a recorder) Singleton() returns whatever was installed
+// last, or a silent default whose questions take their "no" path, so nothing ever waits on a
+// dialog that cannot be shown.
 
 #include <cstdint>
 #include <functional>

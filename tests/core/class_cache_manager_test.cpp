@@ -163,6 +163,77 @@ TEST_F(ClassCacheManagerTest, RacingNewNeverSeesAnObjectBeforeItsFakeDtrEnded) {
   EXPECT_LE(ClassCacheManager::pooledCount(typeid(SlowRecord)), 2);
 }
 
+TEST_F(ClassCacheManagerTest, HandsOutOldestFirstAndPoolsByRuntimeType) {
+  auto a = ClassCacheManager::New<Record>(), b = ClassCacheManager::New<Record>(), c = ClassCacheManager::New<Record>();
+  const std::vector<Record*> order{a.get(), b.get(), c.get()};
+  ClassCacheManager::Delete(a);
+  ClassCacheManager::Delete(b);
+  ClassCacheManager::Delete(c);
+  for (Record* want : order) EXPECT_EQ(ClassCacheManager::New<Record>().get(), want);
+
+  // Given back through a base-class reference: kept with its runtime type.
+  std::shared_ptr<Record> base = ClassCacheManager::New<OtherRecord>();
+  Record* raw = base.get();
+  ClassCacheManager::Delete(base);
+  EXPECT_EQ(ClassCacheManager::pooledCount(typeid(OtherRecord)), 1);
+  EXPECT_EQ(ClassCacheManager::pooledCount(typeid(Record)), 0);
+  EXPECT_EQ(ClassCacheManager::New<OtherRecord>().get(), raw);
+}
+
+// Marks whether it is handed out, to catch one object handed to two users.
+class Tracked : public IClassCache {
+ public:
+  std::atomic<bool> inUse{false};
+  std::atomic<int>* violations = nullptr;
+  void FakeCtr(const std::shared_ptr<IParam>&) override {
+    if (inUse.exchange(true) && violations) ++*violations;
+  }
+  void FakeDtr() override { inUse = false; }
+};
+
+TEST_F(ClassCacheManagerTest, ThreadsSharingATypeNeverShareAnObjectAndKeepAtMostFifty) {
+  std::atomic<int> violations{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      std::vector<std::shared_ptr<Tracked>> held;
+      for (int i = 0; i < 2000; ++i) {
+        held.push_back(ClassCacheManager::New<Tracked>());
+        held.back()->violations = &violations;
+        if (held.size() == 3 || i % 7 == 0) {
+          for (auto& o : held) ClassCacheManager::Delete(o);
+          held.clear();
+        }
+      }
+      for (int i = 0; i < 30; ++i) held.push_back(std::make_shared<Tracked>());  // fresh: more than fit
+      for (auto& o : held) ClassCacheManager::Delete(o);
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(violations, 0);
+  EXPECT_EQ(ClassCacheManager::pooledCount(typeid(Tracked)), 50);
+}
+
+TEST_F(ClassCacheManagerTest, TwoThreadsGivingBackOneObjectPoolItOnce) {
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    auto obj = ClassCacheManager::New<Record>();
+    auto copy = obj;
+    std::atomic<bool> go{false};
+    std::thread other([&] {
+      while (!go) {
+      }
+      ClassCacheManager::Delete(copy);
+    });
+    go = true;
+    ClassCacheManager::Delete(obj);
+    other.join();
+    EXPECT_EQ(ClassCacheManager::pooledCount(typeid(Record)), 1);
+    EXPECT_TRUE((obj == nullptr) != (copy == nullptr));  // one of the two was refused
+    ClassCacheManager::clear();
+  }
+}
+
 TEST(Map, GetAddRemoveAndTableOrder) {
   Map<std::string, std::shared_ptr<int>> objects;
   EXPECT_EQ(objects.get("missing"), nullptr);

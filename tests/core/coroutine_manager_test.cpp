@@ -6,6 +6,7 @@
 
 #include "platform/engine/console_log.h"
 #include "platform/engine/traced_error.h"
+#include "support/coroutine_manager_test_access.h"
 #include "support/virtual_world.h"
 
 namespace harbor {
@@ -75,11 +76,10 @@ TEST_F(CoroutineManagerTest, IdsGrowAndInactiveObjectConsumesNone) {
 
 TEST_F(CoroutineManagerTest, FinishedTaskLeavesTheTableOnTheWrappersNextStep) {
   int64_t id = cm.delayedCall(0.5f, [] {});
-  const std::string key = std::to_string(id);
   vw.step(0.5f);  // the call runs; the wrapper still waits on the last wait
-  EXPECT_EQ(CoroutineManager::mCoroutines.count(key), 1u);
+  EXPECT_EQ(CoroutineManagerTestAccess::count(id), 1u);
   vw.step(0.5f);
-  EXPECT_EQ(CoroutineManager::mCoroutines.count(key), 0u);
+  EXPECT_EQ(CoroutineManagerTestAccess::count(id), 0u);
 }
 
 TEST_F(CoroutineManagerTest, PausedPastExpiryFiresOnlyAfterResume) {
@@ -110,7 +110,7 @@ TEST_F(CoroutineManagerTest, StopEndsTheTaskAndReleasesIt) {
   EXPECT_EQ(token.use_count(), 2);
   cm.stopCoroutine(id);
   EXPECT_EQ(token.use_count(), 1);
-  EXPECT_EQ(CoroutineManager::mCoroutines.count(std::to_string(id)), 0u);
+  EXPECT_EQ(CoroutineManagerTestAccess::count(id), 0u);
   vw.steps(20, 0.1f);
   EXPECT_EQ(calls, 0);
 }
@@ -136,7 +136,7 @@ TEST_F(CoroutineManagerTest, ThrowingHostBodyIsLoggedAndSteppedAgain) {
   EXPECT_EQ(log.texts(LogType::Error), (std::vector<std::string>{"flaky failed\nat Flaky.step"}));
   vw.steps(3);
   EXPECT_EQ(body->steps, 4);
-  EXPECT_EQ(CoroutineManager::mCoroutines.count(std::to_string(id)), 0u);
+  EXPECT_EQ(CoroutineManagerTestAccess::count(id), 0u);
 }
 
 TEST_F(CoroutineManagerTest, BodyThatCannotContinueIsRemovedWithOneErrorLine) {
@@ -148,7 +148,7 @@ TEST_F(CoroutineManagerTest, BodyThatCannotContinueIsRemovedWithOneErrorLine) {
   int64_t id = cm.startCoroutine(dies());
   vw.steps(10);
   EXPECT_EQ(log.count(LogType::Error), 1u);
-  EXPECT_EQ(CoroutineManager::mCoroutines.count(std::to_string(id)), 0u);
+  EXPECT_EQ(CoroutineManagerTestAccess::count(id), 0u);
 }
 
 TEST_F(CoroutineManagerTest, NestedRoutineRunsToItsEndBeforeTheTaskGoesOn) {
@@ -195,7 +195,7 @@ TEST_F(CoroutineManagerTest, TaskEndedByTheEngineLeavesTheTable) {
     ASSERT_GT(id, 0);
     if (c.deactivate) host->setActive(false);
     vw.steps(2);
-    EXPECT_EQ(CoroutineManager::mCoroutines.count(std::to_string(id)), 0u);
+    EXPECT_EQ(CoroutineManagerTestAccess::count(id), 0u);
     host->setActive(true);
     log.clear();
     cm.pauseCoroutine(id);
@@ -208,7 +208,7 @@ TEST_F(CoroutineManagerTest, DestroyedComponentReadsGoneAndNewOneKeepsIdsUnique)
   int64_t old = cm.delayedCall(1, [&] { ++calls; });
   engine::destroyImmediate(&cm);
   EXPECT_FALSE(CoroutineManager::Singleton);
-  EXPECT_TRUE(CoroutineManager::mCoroutines.empty());
+  EXPECT_TRUE(CoroutineManagerTestAccess::empty());
 
   auto& again = host->addComponent<CoroutineManager>();
   EXPECT_EQ(CoroutineManager::Singleton.get(), &again);

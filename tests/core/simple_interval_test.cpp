@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/coroutine_manager.h"
+#include "support/coroutine_manager_test_access.h"
 #include "support/virtual_world.h"
 
 namespace harbor {
@@ -75,7 +76,7 @@ TEST_F(SimpleIntervalTest, RearmingStopsTheEarlierTask) {
   interval.DoAction(1.0f, [&] { ++first; }, false);
   int64_t earlier = interval.coroutineId();
   interval.DoAction(1.0f, [&] { ++second; }, false);
-  EXPECT_EQ(CoroutineManager::mCoroutines.count(std::to_string(earlier)), 0u);
+  EXPECT_EQ(CoroutineManagerTestAccess::count(earlier), 0u);
   vw.steps(4, 0.5f);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 2);
@@ -106,7 +107,7 @@ TEST_F(SimpleIntervalTest, DestroyingTheTimerEndsItsTask) {
   }
   vw.steps(4, 0.5f);
   EXPECT_EQ(runs, 0);
-  EXPECT_TRUE(CoroutineManager::mCoroutines.empty());
+  EXPECT_TRUE(CoroutineManagerTestAccess::empty());
 }
 
 TEST_F(SimpleIntervalTest, SharedTimerKeepsTickingAfterItsOwnersLetGo) {
@@ -119,7 +120,7 @@ TEST_F(SimpleIntervalTest, SharedTimerKeepsTickingAfterItsOwnersLetGo) {
   vw.steps(8, 0.5f);
   EXPECT_EQ(runs, 3);
   EXPECT_TRUE(watch.expired());  // let go once its last counted run ended it
-  EXPECT_TRUE(CoroutineManager::mCoroutines.empty());
+  EXPECT_TRUE(CoroutineManagerTestAccess::empty());
 }
 
 }  // namespace

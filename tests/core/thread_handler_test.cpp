@@ -226,9 +226,12 @@ TEST(ThreadHandler, JobsFromManyProducersRunOnceEachInPushOrder) {
 TEST(ThreadLoopHandler, CallsItsActionWithTheParamUntilStopped) {
   std::atomic<int> calls{0};
   std::atomic<int> lastParam{0};
+  std::atomic<bool> stopReturned{false};
+  std::atomic<bool> calledAfterStop{false};
   engine::LogCapture log;
   ThreadLoopHandler loop(
       [&](const std::any& p) {
+        if (stopReturned) calledAfterStop = true;
         if (p.has_value()) lastParam = std::any_cast<int>(p);
         if (++calls == 2) throw std::runtime_error("send failed");
       },
@@ -239,10 +242,12 @@ TEST(ThreadLoopHandler, CallsItsActionWithTheParamUntilStopped) {
   loop.SetParam(9);
   ASSERT_TRUE(waitFor([&] { return lastParam == 9; }));
   loop.Stop();
+  stopReturned = true;
   EXPECT_FALSE(loop.IsRunning());
   int after = calls;
-  std::this_thread::sleep_for(5ms);
+  // Stop has joined the loop thread: nothing calls the action any more.
   EXPECT_EQ(calls, after);
+  EXPECT_FALSE(calledAfterStop);
   Debuger::flushPending();
   EXPECT_TRUE(log.contains("send failed"));
   loop.Stop();  // not running: nothing

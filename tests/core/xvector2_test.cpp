@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+
 #include "core/xint_math.h"
 #include "core/xvector3.h"
+#include "core/xvector4.h"
 #include "platform/engine/console_log.h"
 
 namespace harbor {
@@ -117,6 +121,39 @@ TEST(XVector2, TextAndParse) {
     EXPECT_STREQ(e.what(), "Number.Parse: Illegal format x");
   }
   EXPECT_THROW(XVector2::Parse("1  2"), std::invalid_argument);
+}
+
+// With more than one bad component the error names the first, whatever the compiler.
+TEST(XVectorParse, ErrorNamesTheFirstBadComponent) {
+  struct Case {
+    const char* text;
+    std::function<void(std::string_view)> parse;
+    const char* what;
+  };
+  const auto v2 = [](std::string_view t) { XVector2::Parse(t); };
+  const auto v3 = [](std::string_view t) { XVector3::Parse(t); };
+  const auto v4 = [](std::string_view t) { XVector4::Parse(t); };
+  const Case cases[] = {
+      {"(a,b)", v2, "Number.Parse: Illegal formata"},
+      {"a b", v2, "Number.Parse: Illegal formata"},
+      {"(1,b)", v2, "Number.Parse: Illegal formatb"},
+      {"(a,b,c)", v3, "Number.Parse: Illegal formata"},
+      {"1 b c", v3, "Number.Parse: Illegal formatb"},
+      {"(1,2,c)", v3, "Number.Parse: Illegal formatc"},
+      {"(a,b,c,d)", v4, "Number.Parse: Illegal formata"},
+      {"1 b c d", v4, "Number.Parse: Illegal formatb"},
+      {"(1,2,c,d)", v4, "Number.Parse: Illegal formatc"},
+      {"(1,2,3,d)", v4, "Number.Parse: Illegal formatd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      c.parse(c.text);
+      ADD_FAILURE();
+    } catch (const std::invalid_argument& e) {
+      EXPECT_STREQ(e.what(), c.what);
+    }
+  }
 }
 
 }  // namespace

@@ -8,9 +8,13 @@
 
 #include "platform/engine/console_log.h"
 #include "platform/engine/md5.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/web_request.h"
 #include "resources/path_util.h"
 #include "support/http_server.h"
+#include "support/store_test_access.h"
 #include "support/temp_dir.h"
+#include "support/web_misbehaviour.h"
 #include "support/web_world.h"
 
 namespace harbor {
@@ -18,7 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using engine::WebRequest;
 using testing::HttpServer;
+using testing::ScopedWebLimits;
 using testing::TempDir;
 using testing::WebWorld;
 
@@ -50,7 +56,7 @@ class ABDownLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedMax = ABDownLoader::MaxCoroutineNum;
-    PathUtil::ResetForTests();
+    PathUtilTestAccess::reset();
     PathUtil::Setup((dir.path() / "pkg").string() + "/", (dir.path() / "data").string());
     loader->SetDownLoadServers({server.url("/res/")});
     loader->OnWriteComplete = [this](const std::string& key) {
@@ -67,7 +73,7 @@ class ABDownLoaderTest : public ::testing::Test {
     ABDownLoader::MaxCoroutineNum = savedMax;
     ABDownLoader::TipWriteFileError = nullptr;
     loader.reset();
-    PathUtil::ResetForTests();
+    PathUtilTestAccess::reset();
   }
 
   ABDownLoader::SuccessCallback ok(std::string tag = "ok") {
@@ -86,6 +92,7 @@ class ABDownLoaderTest : public ::testing::Test {
   fs::path back(const std::string& rel) const { return fs::path(PathUtil::abBackPath) / rel; }
 
   engine::LogCapture log;
+  ScopedWebLimits patient{ScopedWebLimits::patient()};
   TempDir dir;
   WebWorld world;
   HttpServer server;
@@ -124,7 +131,7 @@ TEST_F(ABDownLoaderTest, DisabledLoadFailsAtOnceAndIsStillDownloadedOnceEnabled)
   loader->Load("later", "", ok(), failed(), 2, false);
   EXPECT_EQ(events, (std::vector<std::string>{"fail:|later|null"}));
   world.runFor(2.0f, 0.1f, 0ms);
-  EXPECT_EQ(server.targets().size(), 0u);
+  EXPECT_EQ(WebRequest::liveCount(), 0u);
   EXPECT_FALSE(loader->IsFree());
   loader->SetDownloadEnable(true);
   ASSERT_TRUE(settle());
@@ -242,6 +249,128 @@ TEST_F(ABDownLoaderTest, BytesMustMatchTheExpectedMd5) {
                                               "wrote:nocheck"}));
   EXPECT_FALSE(fs::exists(back("bad.9")));
   EXPECT_TRUE(log.contains("Failed to accept bundle 'bad': MD5 "));
+}
+
+TEST_F(ABDownLoaderTest, MisbehavingServersFailTheDownloadAndFreeTheRunner) {
+  ABDownLoader::MaxCoroutineNum = 1;
+  loader->MaxBundleBytes = testing::kTestBodyCap;
+  loader->SetDownloadEnable(true);
+  const std::string whole = emptyBundle(std::string(1000, 'n'));
+  std::vector<testing::Misbehaviour> cases = testing::misbehaviours();
+  // No MD5 to check against: the bundle's own length shows it is cut short.
+  cases.push_back({"bundle cut short, Content-Length to match",
+                   [](HttpServer& s, const std::string& p, const std::string& body) { s.serve(p, body.substr(0, 600)); },
+                   testing::Drive::Hold, "", "received 600 bytes of a bundle of 1020 bytes"});
+  cases.push_back({"bundle cut inside its header",
+                   [](HttpServer& s, const std::string& p, const std::string&) { s.serve(p, "HB"); },
+                   testing::Drive::Hold, "", "received 2 bytes of a bundle of unknown length"});
+  cases.push_back({"empty bundle", [](HttpServer& s, const std::string& p, const std::string&) { s.serve(p, ""); },
+                   testing::Drive::Hold, "", "the body is empty"});
+  const std::size_t idle = WebRequest::liveCount();
+  int n = 0;
+  for (const testing::Misbehaviour& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    events.clear();
+    const std::string bad = "bad" + std::to_string(++n), good = "good" + std::to_string(n);
+    c.setup(server, "/res/" + bad + ".9", whole);
+    server.serve("/res/" + good + ".9", whole);
+    {
+      // Only the misbehaving request runs under the case's limits: they are taken at its start,
+      // once the runner wakes.
+      ScopedWebLimits limits{testing::limitsFor(c.drive)};
+      loader->Load(bad, "", ok(), failed(), 1, false);
+      ASSERT_TRUE(world.runUntil([&] { return WebRequest::liveCount() > idle || !events.empty(); }, 0.1f, 0ms));
+    }
+    loader->Load(good, "", ok(), failed(), 1, false);
+    ASSERT_TRUE(testing::driveUntil(world, server, "/res/" + bad + ".9", c.drive, [&] { return !events.empty(); }));
+    EXPECT_EQ(events, (std::vector<std::string>{"fail:|" + bad + "|null"}));
+    EXPECT_TRUE(log.contains(c.downloaderError));
+    EXPECT_TRUE(log.contains(server.url("/res/" + bad + ".9?1")));
+    ASSERT_TRUE(settle());  // the one runner goes on to the next bundle
+    EXPECT_EQ(events, (std::vector<std::string>{"fail:|" + bad + "|null", "wrote:" + good, "ok:|" + good}));
+    EXPECT_EQ(loader->nowCoroutineNum(), 1);
+    EXPECT_EQ(WebRequest::liveCount(), idle);  // every body given back
+    EXPECT_FALSE(fs::exists(back(bad + ".9")));
+    EXPECT_FALSE(fs::exists(back(bad + ".9.part")));
+  }
+}
+
+TEST_F(ABDownLoaderTest, SilentServersCannotHoldEveryRunner) {
+  // Before any limit, five silent downloads held all five runners for ever.
+  loader->SetDownloadEnable(true);
+  {
+    // The silent requests start under strict limits; "later" starts once a runner is free.
+    ScopedWebLimits strict{testing::strictLimits()};
+    for (int i = 0; i < ABDownLoader::MaxCoroutineNum; ++i) {
+      server.silent("/res/s" + std::to_string(i) + ".9");
+      loader->Load("s" + std::to_string(i), "", ok(), failed(), 1, false);
+    }
+    ASSERT_TRUE(world.holdUntil([&] { return (int)server.targets().size() == ABDownLoader::MaxCoroutineNum; }));
+  }
+  server.serve("/res/later.9", "later");
+  loader->Load("later", "", ok(), failed(), 1, false);
+  ASSERT_TRUE(world.runUntil([&] { return std::count(events.begin(), events.end(), "ok:|later") == 1; }, 0.1f, 1ms));
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.rfind("fail:|s", 0) == 0; }), 5);
+}
+
+TEST_F(ABDownLoaderTest, DownloadEndedByTheSchedulerFailsAndLaterLoadsStartAfresh) {
+  ABDownLoader::MaxCoroutineNum = 1;
+  server.serve("/res/k.9", "k");
+  server.gate("/res/k.9");
+  server.serve("/res/q.9", "q");
+  loader->SetDownloadEnable(true);
+  loader->Load("k", "", ok("k1"), failed(), 1, false);
+  loader->Load("q", "", ok("q1"), failed(), 1, false);
+  ASSERT_TRUE(world.holdUntil([&] { return server.hits("/res/k.9") == 1; }));
+
+  engine::SceneObject* launcher = world.world().find("Launcher");
+  launcher->setActive(false);
+  EXPECT_EQ(loader->nowCoroutineNum(), 0);
+  EXPECT_EQ(WebRequest::liveCount(), 0u);
+  world.frame();
+  EXPECT_EQ(events, (std::vector<std::string>{"fail:|k|null"}));
+  EXPECT_TRUE(log.contains("Failed to download 'k': its runner ended before the download did."));
+  EXPECT_FALSE(loader->IsFree());  // q still waits
+
+  launcher->setActive(true);
+  server.release("/res/k.9", 1);
+  // A merge into the waiting q starts a runner, as nothing else would; k is a new request.
+  loader->Load("q", "", ok("q2"), failed(), 1, false);
+  loader->Load("k", "", ok("k2"), failed(), 1, false);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(events, (std::vector<std::string>{"fail:|k|null", "wrote:q", "q1:|q", "q2:|q", "wrote:k", "k2:|k"}));
+  EXPECT_EQ(readFile(back("k.9")), "k");
+  EXPECT_EQ(loader->nowCoroutineNum(), 1);
+}
+
+TEST_F(ABDownLoaderTest, ClearAllThenLoadOfTheSameKeyLeavesNoTaskWaitingForEver) {
+  // Two tasks of one key download at once; each may wait only on its own write.
+  ABDownLoader::MaxCoroutineNum = 2;
+  server.serve("/res/k.9", "k bytes");
+  server.gate("/res/k.9");
+  loader->SetDownloadEnable(true);
+  loader->Load("k", "", ok("old"), failed("old"), 1, false);
+  ASSERT_TRUE(world.holdUntil([&] { return server.hits("/res/k.9") == 1; }));
+  loader->ClearAll();
+  loader->SetDownloadEnable(true);
+  loader->Load("k", "", ok("new"), failed("new"), 1, false);
+  ASSERT_TRUE(world.holdUntil([&] { return server.hits("/res/k.9") == 2; }));
+  server.release("/res/k.9", 7);
+  ASSERT_TRUE(world.runUntil([&] { return loader->IsFree() && events.size() >= 3; }, 0.05f));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "new:|k"), 1);
+  EXPECT_EQ(readFile(back("k.9")), "k bytes");
+  // Both runners are free again: two more downloads run side by side.
+  for (auto p : {"/res/x.9", "/res/y.9"}) {
+    server.serve(p, p);
+    server.gate(p);
+  }
+  loader->Load("x", "", ok(), failed(), 1, false);
+  loader->Load("y", "", ok(), failed(), 1, false);
+  ASSERT_TRUE(world.runUntil([&] { return server.hits("/res/x.9") == 1 && server.hits("/res/y.9") == 1; }, 0.05f));
+  server.release("/res/x.9", 8);
+  server.release("/res/y.9", 8);
+  ASSERT_TRUE(settle());
 }
 
 TEST_F(ABDownLoaderTest, IsFreeOnlyOnceTheLastCallbackHasRun) {

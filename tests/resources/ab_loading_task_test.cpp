@@ -31,7 +31,7 @@ TEST_F(ABLoadingTaskTest, HigherPriorityRequestsTheDependenciesAgainAndTheBundle
   cache().Request("a", cb, ResPriority::Frame);
   EXPECT_EQ(priorities(source, "b"), (std::vector<int>{2, 3}));
   EXPECT_EQ(priorities(source, "c"), (std::vector<int>{2, 3}));
-  EXPECT_EQ(cache().loadingTaskMap["a"]->GetOutCallBack().size(), 3u);
+  EXPECT_EQ(tables().loadingTaskMap["a"]->GetOutCallBack().size(), 3u);
   source.deliver("b");
   EXPECT_EQ(source.count("a"), 0u);
   source.deliver("c");
@@ -40,7 +40,7 @@ TEST_F(ABLoadingTaskTest, HigherPriorityRequestsTheDependenciesAgainAndTheBundle
   EXPECT_EQ(refs("c"), 1);
   source.deliver("a");
   EXPECT_EQ(calls, 3);
-  EXPECT_TRUE(cache().loadingTaskMap.empty());
+  EXPECT_TRUE(tables().loadingTaskMap.empty());
 }
 
 TEST_F(ABLoadingTaskTest, UpgradeAfterEveryDependencyArrivedAsksForTheBundleAgain) {
@@ -55,14 +55,14 @@ TEST_F(ABLoadingTaskTest, UpgradeAfterEveryDependencyArrivedAsksForTheBundleAgai
   source.deliver("a");
   // The second arrival of the same bundle is only logged.
   EXPECT_TRUE(log.contains("==========资源加载重复了？？？？:a,ab.name="));
-  EXPECT_EQ(cache().loadedAssetsMap.size(), 2u);
+  EXPECT_EQ(tables().loadedAssetsMap.size(), 2u);
 }
 
 TEST_F(ABLoadingTaskTest, ResetClearsTheTaskAndLateArrivalsFallOnNothing) {
   ManualSource source;
   setDeps({{"a", {"b"}}});
   cache().Request("a", nullptr, ResPriority::Slow);
-  std::shared_ptr<ABLoadingTask> task = cache().loadingTaskMap["a"];
+  std::shared_ptr<ABLoadingTask> task = tables().loadingTaskMap["a"];
   task->FakeDtr();
   EXPECT_TRUE(task->resName.empty());
   EXPECT_TRUE(task->dependences.empty());

@@ -12,8 +12,12 @@
 #include "platform/engine/md5.h"
 #include "platform/engine/stored_tree.h"
 #include "resources/ab_down_loader.h"
+#include "support/ab_down_loader_test_access.h"
+#include "support/ab_manager_test_access.h"
 #include "support/http_server.h"
 #include "support/store_fixture.h"
+#include "support/store_hex.h"
+#include "support/temp_dir.h"
 
 namespace harbor {
 namespace {
@@ -21,35 +25,31 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::HttpServer;
+using testing::readFile;
+using testing::storeHex;
+using testing::storeToHex;
+using Access = ABManagerTestAccess;
 
 std::string image(const std::string& name) { return engine::BundleWriter(name).addText("t", name).bytes(); }
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string hex(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
+// The instance, with its saves made inside the calls that ask for them.
+ABManager& manager() {
+  ABManager& m = ABManager::Singleton();
+  Access::writeInline(m);
+  return m;
 }
 
 // A store, a scheduler on virtual time, and a loopback update server serving /res/.
 struct Env {
   Env() {
-    ABDownLoader::ResetForTests();
+    ABDownLoaderTestAccess::Reset();
     ABDownLoader::Singleton().SetDownLoadServers({server.url("/res/")});
     ABDownLoader::Singleton().SetDownloadEnable(true);
     ABManager::FullPackage = [this] { return fullPackage; };
   }
   ~Env() {
-    ABManager::ResetForTests();
-    ABDownLoader::ResetForTests();
+    Access::reset();
+    ABDownLoaderTestAccess::Reset();
     ABManager::FullPackage = nullptr;
   }
 
@@ -63,9 +63,6 @@ struct Env {
     }
     return true;
   }
-  // Lets the record writer finish what it was handed (it sleeps 100 ms between jobs).
-  static void drainWriter() { std::this_thread::sleep_for(400ms); }
-
   engine::LogCapture log;
   testing::StoreWorld store;
   HttpServer server;
@@ -75,7 +72,6 @@ struct Env {
 class ABManagerTest : public ::testing::Test {
  protected:
   bool run(const std::function<bool()>& done) { return env.run(done); }
-  void drainWriter() { env.drainWriter(); }
   Env env;
   engine::LogCapture& log = env.log;
   testing::StoreWorld& store = env.store;
@@ -100,6 +96,55 @@ struct Case {
   bool downloads = false;
   bool answeredInCall = false;     // the callback ran inside LoadAB
 };
+
+// Steps of the decision table's set-up, for the bundle "ui".
+
+// The built-in container (holding it when `bib`), with the review container holding it when `review`.
+void givenContainers(testing::StoreWorld& store, bool bib, bool review) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (bib) entries.emplace_back("ui.9", image("bib"));
+  if (review) {
+    auto container = content::BuildContainer({{"ui.9", image("review")}});
+    store.writeAsset("review.bin", container.bytes);
+    std::string config = content::ReviewConfig("review.bin", std::nullopt, {}, {}, container.offsets);
+    store.writeAsset("review_conf.9", engine::BundleWriter("review_conf").addText("review_conf", config).bytes());
+  }
+  store.installContainer(entries, review ? "review_conf" : "");
+}
+
+// force.conf lists it with an MD5.
+void givenForcedMd5() {
+  engine::JsonNode force = engine::JsonNode::object();
+  engine::JsonNode rec = engine::JsonNode::object();
+  rec.set("md5", "ABC");
+  force.set("ui.9", rec);
+  ASSERT_TRUE(engine::StoredTree::Save(force, PathUtil::ForceFileListOutPath));
+}
+
+// An Android expansion file holding it at `version`.
+void givenExpansionFile(testing::StoreWorld& store, int version) {
+  engine::Application::setPlatform(engine::RuntimePlatform::Android);
+  native::AndroidDevice::current().externalStorageDirectory = (store.root() / "sdcard").string();
+  store.writeBack("../../sdcard/Android/obb/com.harbor.game/main.1.com.harbor.game.obb",
+                  content::ExpansionFile({{"ui.9", version, image("obb")}}));
+}
+
+void givenLocalRecord(ABManager& m, int version) {
+  engine::JsonNode rec = engine::JsonNode::object();
+  rec.set("name", "ui");
+  rec.set("type", static_cast<int>(RecordChange::Downloaded));
+  rec.set("ver", version);
+  rec.set("md5", "");
+  Access::local(m).set("ui", rec);
+}
+
+// md5: "" none, "good" the MD5 of `served`, "bad" another one.
+void givenServerRecord(ABManager& m, int version, const std::string& md5, const std::string& served) {
+  std::string digest = md5 == "good"  ? engine::Md5::hexUpper(served)
+                       : md5 == "bad" ? engine::Md5::hexUpper("other bytes")
+                                      : "";
+  m.SetServerVersion("ui", "", version, digest);
+}
 
 TEST(ABManagerDecision, SourceIsChosenInOrder) {
   const Case cases[] = {
@@ -144,47 +189,16 @@ TEST(ABManagerDecision, SourceIsChosenInOrder) {
     const std::string served = image("server");
     updates.serve("/res/ui.9", served);
 
-    std::vector<std::pair<std::string, std::string>> bib;
-    if (c.bib) bib.emplace_back("ui.9", image("bib"));
-    if (c.review) {
-      auto review = content::BuildContainer({{"ui.9", image("review")}});
-      store.writeAsset("review.bin", review.bytes);
-      std::string config = content::ReviewConfig("review.bin", std::nullopt, {}, {}, review.offsets);
-      store.writeAsset("review_conf.9", engine::BundleWriter("review_conf").addText("review_conf", config).bytes());
-    }
-    store.installContainer(bib, c.review ? "review_conf" : "");
+    givenContainers(store, c.bib, c.review);
     if (c.back) store.writeBack("ui.9", image("back"));
     if (c.force) store.writeForce("ui.9", image("force"));
-    if (c.forcedMd5) {
-      engine::JsonNode force = engine::JsonNode::object();
-      engine::JsonNode rec = engine::JsonNode::object();
-      rec.set("md5", "ABC");
-      force.set("ui.9", rec);
-      ASSERT_TRUE(engine::StoredTree::Save(force, PathUtil::ForceFileListOutPath));
-    }
-    if (c.obbVersion >= 0) {
-      engine::Application::setPlatform(engine::RuntimePlatform::Android);
-      native::AndroidDevice::current().externalStorageDirectory = (store.root() / "sdcard").string();
-      store.writeBack("../../sdcard/Android/obb/com.harbor.game/main.1.com.harbor.game.obb",
-                      content::ExpansionFile({{"ui.9", c.obbVersion, image("obb")}}));
-    }
+    if (c.forcedMd5) givenForcedMd5();
+    if (c.obbVersion >= 0) givenExpansionFile(store, c.obbVersion);
 
-    ABManager& m = ABManager::Singleton();
+    ABManager& m = manager();
     if (c.review) AbcManager::Singleton().Init(true);
-    if (c.localVer) {
-      engine::JsonNode rec = engine::JsonNode::object();
-      rec.set("name", "ui");
-      rec.set("type", 2);
-      rec.set("ver", *c.localVer);
-      rec.set("md5", "");
-      m.jsonLocal.set("ui", rec);
-    }
-    if (c.serverVer) {
-      std::string md5 = c.serverMd5 == "good"  ? engine::Md5::hexUpper(served)
-                        : c.serverMd5 == "bad" ? engine::Md5::hexUpper("other bytes")
-                                               : "";
-      m.SetServerVersion("ui", "", *c.serverVer, md5);
-    }
+    if (c.localVer) givenLocalRecord(m, *c.localVer);
+    if (c.serverVer) givenServerRecord(m, *c.serverVer, c.serverMd5, served);
 
     int calls = 0;
     std::string got = "unset";
@@ -208,7 +222,7 @@ TEST(ABManagerDecision, SourceIsChosenInOrder) {
       EXPECT_EQ(m.GetLocalVersion("ui", "", false), *c.serverVer);
       EXPECT_EQ(m.GetServerVersion("ui", ""), -1);
     }
-    EXPECT_TRUE(m.pendingCallbacks().empty());
+    EXPECT_TRUE(Access::pendingCallbacks(m).empty());
   }
 }
 
@@ -216,7 +230,7 @@ TEST_F(ABManagerTest, SyncNeedingTheServerLogsItsLineOnce) {
   store.installContainer({});
   store.writeBack("ui.9", image("back"));
   server.serve("/res/ui.9", image("server"));
-  ABManager& m = ABManager::Singleton();
+  ABManager& m = manager();
   m.SetServerVersion("ui", "", 2, "");
   std::string got;
   m.LoadAB("ui", [&](const std::string&, BundlePtr b) { got = b ? b->name() : "null"; }, ResPriority::Sync);
@@ -231,13 +245,13 @@ TEST_F(ABManagerTest, SyncNeedingTheServerLogsItsLineOnce) {
 TEST_F(ABManagerTest, TwoRequestsShareOneEntryAndBothCallbacksRunOnce) {
   store.installContainer({});
   server.serve("/res/ui.9", image("server"));
-  ABManager& m = ABManager::Singleton();
+  ABManager& m = manager();
   m.SetServerVersion("ui", "", 5, "");
   std::vector<std::string> calls;
   m.LoadAB("ui", [&](const std::string&, BundlePtr b) { calls.push_back("a:" + b->name()); }, ResPriority::Async);
   m.LoadAB("ui", [&](const std::string&, BundlePtr) { throw std::runtime_error("callback failed"); }, ResPriority::Async);
   m.LoadAB("ui", [&](const std::string&, BundlePtr b) { calls.push_back("c:" + b->name()); }, ResPriority::Async);
-  EXPECT_EQ(m.pendingCallbacks().size(), 1u);
+  EXPECT_EQ(Access::pendingCallbacks(m).size(), 1u);
   ASSERT_TRUE(run([&] { return calls.size() == 2; }));
   store.world.steps(5, 0.05f);
   EXPECT_EQ(calls, (std::vector<std::string>{"a:server", "c:server"}));
@@ -248,7 +262,7 @@ TEST_F(ABManagerTest, TwoRequestsShareOneEntryAndBothCallbacksRunOnce) {
 TEST_F(ABManagerTest, BundleWithCapitalsIsDownloadedOnlyOnce) {
   store.installContainer({});
   server.serve("/res/UI_Main.9", image("server"));
-  ABManager& m = ABManager::Singleton();
+  ABManager& m = manager();
   m.SetServerVersion("UI_Main", "", 7, "");
   int calls = 0;
   m.LoadAB("UI_Main", [&](const std::string&, BundlePtr b) { calls += b ? 1 : 0; }, ResPriority::Async);
@@ -262,7 +276,7 @@ TEST_F(ABManagerTest, BundleWithCapitalsIsDownloadedOnlyOnce) {
 }
 
 TEST_F(ABManagerTest, RecordOperationsUseTheFolderKey) {
-  ABManager& m = ABManager::Singleton();
+  ABManager& m = manager();
   m.SetServerVersion("ui", "en", 3, "AB12");
   EXPECT_EQ(m.GetServerVersion("ui", "en"), 3);
   EXPECT_EQ(m.GetServerVersion("ui", ""), -1);
@@ -280,7 +294,7 @@ TEST_F(ABManagerTest, RecordOperationsUseTheFolderKey) {
 }
 
 TEST_F(ABManagerTest, DownloadChecksTheMd5OfTheRecordItWillMoveToLocal) {
-  ABManager& m = ABManager::Singleton();
+  ABManager& m = manager();
   m.SetServerVersion("map.9", "", 4, "CAFE");
   m.SetServerVersion("en/ui", "", 2, "BEEF");
   const auto& expected = ABDownLoader::Singleton().ExpectedMD5;
@@ -301,63 +315,53 @@ const char kGoldenLocal[] =
 // {} in the stored tree form.
 const char kGoldenEmpty[] = "02" "00000000";
 
-std::string unhex(std::string_view h) {
-  std::string out;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16));
-  return out;
-}
-
 TEST_F(ABManagerTest, RecordsMatchGoldenStoredTreeBytes) {
-  store.writeConfig("local.conf", unhex(kGoldenLocal));
-  ABManager& m = ABManager::Singleton();
+  store.writeConfig("local.conf", storeHex(kGoldenLocal));
+  ABManager& m = manager();
   EXPECT_EQ(m.GetLocalVersion("a", "", false), 3);
   EXPECT_EQ(m.GetLocalMD5("a", "", false), "M");
 
-  ABManager::ResetForTests();
+  Access::reset();
   fs::remove(store.persistent() / "config/local.conf");
-  ABManager& fresh = ABManager::Singleton();
+  ABManager& fresh = manager();
   fresh.SetServerVersion("a", "", 3, "M");
   fresh.RemoveServerToLocal("a");
   ASSERT_TRUE(run([&] { return fs::exists(store.persistent() / "config/server.conf"); }));
-  drainWriter();
-  EXPECT_EQ(hex(readFile(store.persistent() / "config/local.conf")), kGoldenLocal);
-  EXPECT_EQ(hex(readFile(store.persistent() / "config/server.conf")), kGoldenEmpty);
+  EXPECT_EQ(storeToHex(readFile(store.persistent() / "config/local.conf")), storeToHex(storeHex(kGoldenLocal)));
+  EXPECT_EQ(storeToHex(readFile(store.persistent() / "config/server.conf")), storeToHex(storeHex(kGoldenEmpty)));
 }
 
 TEST_F(ABManagerTest, ThrottledChangeStillReachesTheDisk) {
   server.serve("/res/busy.9", "x");
   server.stall("/res/busy.9", 0, 60s);
-  ABManager& m = ABManager::Singleton();
+  ABManager& m = manager();
   ABDownLoader::Singleton().Load("busy", "", nullptr, nullptr, 1, false);
   ASSERT_FALSE(ABDownLoader::Singleton().IsFree());
 
   m.SetServerVersion("first", "", 1, "");
   m.RemoveServerToLocal("first");  // the first save always runs
-  ASSERT_TRUE(run([&] { return m.localSaveCopy().contains("first"); }));
+  ASSERT_TRUE(run([&] { return Access::localSaveCopy(m).contains("first"); }));
   m.SetServerVersion("second", "", 2, "");
   m.RemoveServerToLocal("second");  // inside the window while the downloader is busy: held back
-  drainWriter();
-  EXPECT_FALSE(m.localSaveCopy().contains("second"));
-  EXPECT_TRUE(m.flushArmed());
+  EXPECT_FALSE(Access::localSaveCopy(m).contains("second"));
+  EXPECT_TRUE(Access::flushArmed(m));
   auto onDisk = [&] {
     auto tree = engine::StoredTree::Load(store.persistent() / "config/local.conf");
     return tree && tree->contains("second");
   };
   EXPECT_FALSE(onDisk());
 
-  // The window is counted from the first save in real time, so a slow machine has already used
-  // some of it: the check before its end keeps a wide margin.
+  // The window is counted on the world's clock from the first save: 30 s of virtual time.
   store.world.stepFor(20.0, 0.5f);
-  drainWriter();
   EXPECT_FALSE(onDisk());
   store.world.stepFor(10.5, 0.5f);
   ASSERT_TRUE(run(onDisk));
-  EXPECT_FALSE(m.flushArmed());
+  EXPECT_FALSE(Access::flushArmed(m));
   server.stop();
 }
 
 TEST_F(ABManagerTest, MarkingAMissingRecordStillSaves) {
-  ABManager& m = ABManager::Singleton();
+  ABManager& m = manager();
   m.SetServerVersion("pending", "", 1, "");
   m.RemoveServerToLocal("never-listed");
   ASSERT_TRUE(run([&] {
@@ -365,11 +369,11 @@ TEST_F(ABManagerTest, MarkingAMissingRecordStillSaves) {
     return tree && tree->contains("pending");
   }));
   EXPECT_TRUE(fs::exists(store.persistent() / "config/local.conf"));
-  EXPECT_EQ(m.jsonChange.size(), 0u);
+  EXPECT_EQ(Access::changes(m).size(), 0u);
 }
 
 TEST_F(ABManagerTest, SaveVersionToDiskWritesAtOnce) {
-  ABManager& m = ABManager::Singleton();
+  ABManager& m = manager();
   m.SetServerVersion("x", "lang", 9, "FF");
   m.SaveVersionToDisk();
   ASSERT_TRUE(run([&] {
@@ -379,14 +383,14 @@ TEST_F(ABManagerTest, SaveVersionToDiskWritesAtOnce) {
   auto tree = engine::StoredTree::Load(store.persistent() / "config/server.conf");
   EXPECT_EQ(tree->get("lang/x").get("ver").asInt(), 9);
   EXPECT_EQ(tree->get("lang/x").get("type").asInt(), 1);
-  EXPECT_EQ(m.jsonChange.size(), 0u);
+  EXPECT_EQ(Access::changes(m).size(), 0u);
 }
 
 TEST_F(ABManagerTest, WriteFailureDropsBothRecordsAndLogs) {
-  store.writeConfig("server.conf", unhex(kGoldenEmpty));
+  store.writeConfig("server.conf", storeHex(kGoldenEmpty));
   // A folder with content stands where local.conf goes, so it cannot be replaced.
   store.writeConfig("local.conf/blocker", "x");
-  ABManager& m = ABManager::Singleton();
+  ABManager& m = manager();
   m.SaveVersionToDisk();
   fs::path errLog = store.persistent() / "config/local.conf_errLog";
   // The log is complete once its closing blank line is there.
@@ -403,13 +407,37 @@ TEST_F(ABManagerTest, WriteFailureDropsBothRecordsAndLogs) {
   EXPECT_FALSE(fs::exists(store.persistent() / "config/server.conf"));
 }
 
+TEST_F(ABManagerTest, WriteFailureWithoutItsLogFileLogsOneLine) {
+  store.writeConfig("server.conf", storeHex(kGoldenEmpty));
+  store.writeConfig("local.conf/blocker", "x");
+  store.writeConfig("local.conf_errLog/blocker", "x");  // the error log cannot be opened either
+  ABManager& m = manager();
+  m.SaveVersionToDisk();
+  EXPECT_FALSE(fs::exists(store.persistent() / "config/server.conf"));
+  auto errors = log.texts(engine::LogType::Error);
+  auto saveFailed = [](const std::string& line) {
+    return line.rfind("Failed to save the version records '", 0) == 0 && line.find("_errLog") != std::string::npos;
+  };
+  EXPECT_EQ(std::count_if(errors.begin(), errors.end(), saveFailed), 1);
+}
+
+TEST_F(ABManagerTest, WriteFailureLogNamesTheStepThatFailed) {
+  store.writeConfig("local.conf/blocker", "x");
+  manager().SaveVersionToDisk();
+  std::string text = readFile(store.persistent() / "config/local.conf_errLog");
+  size_t at = text.find("\nStackTrace:");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(text.substr(at + 12, 2), "\n\n");  // the field holds a trace, not nothing
+  EXPECT_NE(text.find("local.conf", at), std::string::npos);
+}
+
 TEST_F(ABManagerTest, UnreadableRecordsAreLoggedAndEmpty) {
   store.writeConfig("local.conf", "\x02\xff\xff\xff\x7f");
-  store.writeConfig("server.conf", unhex("0300"));  // a text root, not an object
-  ABManager& m = ABManager::Singleton();
-  EXPECT_EQ(m.jsonLocal.size(), 0u);
-  EXPECT_TRUE(m.jsonLocal.isObject());
-  EXPECT_TRUE(m.jsonServer.isObject());
+  store.writeConfig("server.conf", storeHex("0300"));  // a text root, not an object
+  ABManager& m = manager();
+  EXPECT_EQ(Access::local(m).size(), 0u);
+  EXPECT_TRUE(Access::local(m).isObject());
+  EXPECT_TRUE(Access::server(m).isObject());
   EXPECT_GE(log.count(engine::LogType::Error), 1u);
 }
 

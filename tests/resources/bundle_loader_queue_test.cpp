@@ -251,7 +251,7 @@ TEST(AbcManager, ReviewDependencyCyclesAreBroken) {
   EXPECT_EQ(*abc.GetDependence("b"), (std::vector<std::string>{"c"}));
   EXPECT_TRUE(abc.GetDependence("c")->empty());
   EXPECT_EQ(log.count(engine::LogType::Error), 2u);
-  abc.ResetForTests();
+  AbcManagerTestAccess::reset();
 }
 
 TEST(AbcManager, MalformedReviewConfigurationLeavesReviewModeEmpty) {

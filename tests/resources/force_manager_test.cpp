@@ -51,14 +51,11 @@ TEST_F(ForceManagerTest, LanguagesAreListedAsRecordedAndSurviveARestart) {
   fm.AddUpdateFile("d.dbytes");
   fm.UpdateEnd();
   EXPECT_EQ(fm.LoadLanguageList(), (std::vector<std::string>{"english", "english"}));
-  std::string bytes = [&] {
-    std::ifstream in(PathUtil::UpdatedConfPath, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }();
+  std::string bytes = testing::readFile(PathUtil::UpdatedConfPath);
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes[0], 2);  // stored tree form, an object
 
-  ForceManager::ResetForTests();
+  ForceManagerTestAccess::reset();
   auto& again = ForceManager::Singleton();
   EXPECT_EQ(again.LoadLanguageList(), (std::vector<std::string>{"english", "english"}));
   EXPECT_EQ(list(again.json, ".dbytes"), (std::vector<std::string>{"d"}));
@@ -78,7 +75,7 @@ TEST_F(ForceManagerTest, UnreadableOrNonObjectIndexCountsAsAbsent) {
     SCOPED_TRACE(c.name);
     log.clear();
     store.writeConfig("_important.json", c.bytes);
-    ForceManager::ResetForTests();
+    ForceManagerTestAccess::reset();
     EXPECT_EQ(ForceManager::Singleton().json.dump(), R"({".lbytes":[],".bbytes":[],".dbytes":[],".lgbytes":[]})");
     EXPECT_EQ(log.count(engine::LogType::Error) > 0, c.logged);
   }

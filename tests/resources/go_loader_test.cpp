@@ -54,7 +54,7 @@ TEST_F(GoLoaderTest, AsynchronousLoaderWaitsForTheBundleAndTheAsset) {
   EXPECT_FALSE(loader.loaded);
   ASSERT_TRUE(world.stepUntil([&] { return loadedChild(*host) != nullptr; }));
   EXPECT_TRUE(loader.loaded);
-  EXPECT_TRUE(cache().logicMap.count("hero"));
+  EXPECT_TRUE(tables().logicMap.count("hero"));
   EXPECT_EQ(refs("hero"), 1);
 }
 
@@ -77,7 +77,7 @@ TEST_F(GoLoaderTest, EmptyNameDoesNothingAndTemplatesBuildLoaders) {
   GoLoader& loader = attach(host, "", false);
   world.step();
   EXPECT_FALSE(loader.loaded);
-  EXPECT_TRUE(cache().loadedAssetsMap.size() == 0);
+  EXPECT_TRUE(tables().loadedAssetsMap.size() == 0);
 
   engine::JsonNode fields = engine::JsonNode::object();
   fields.set("resName", "hero");

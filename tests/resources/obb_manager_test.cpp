@@ -111,7 +111,7 @@ TEST_F(ObbManagerTest, BrokenFilesLeaveAnEmptyTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    obb.ResetForTests();
+    ObbManagerTestAccess::reset();
     log.clear();
     write(c.bytes);
     EXPECT_EQ(obb.GetVersion("ui"), -1);
@@ -126,7 +126,7 @@ TEST_F(ObbManagerTest, BrokenFilesLeaveAnEmptyTable) {
   std::string md5 = ObbManager::HeaderMd5(header);
   std::memcpy(header.data() + 6, md5.data(), 32);
   EXPECT_THROW(ObbManager::ParseHeader(header), TableError);
-  obb.ResetForTests();
+  ObbManagerTestAccess::reset();
   log.clear();
   write(header);
   EXPECT_EQ(obb.GetVersion("a"), -1);
@@ -149,7 +149,7 @@ TEST_F(ObbManagerTest, UnmountedStorageAndOtherPlatformsHaveNoExpansionFile) {
   EXPECT_TRUE(log.contains("obb getExternalStorageState>,shared"));
   EXPECT_TRUE(log.contains("obb file not exist"));
 
-  obb.ResetForTests();
+  ObbManagerTestAccess::reset();
   native::AndroidDevice::reset();
   engine::Application::setPlatform(engine::RuntimePlatform::LinuxPlayer);
   EXPECT_EQ(obb.GetVersion("ui"), -1);

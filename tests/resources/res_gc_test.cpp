@@ -21,7 +21,7 @@ class ResGCTest : public ::testing::Test, public ResCacheWorld {
   void load(const std::string& name, bool logic = true) { cache().Request(name, nullptr, ResPriority::Sync, logic); }
   std::vector<std::string> names() {
     std::vector<std::string> out;
-    for (const auto& [name, asset] : cache().loadedAssetsMap) out.push_back(name);
+    for (const auto& [name, asset] : tables().loadedAssetsMap) out.push_back(name);
     return out;
   }
   static std::string n(int i) { return "b" + std::to_string(100 + i); }
@@ -33,7 +33,7 @@ TEST_F(ResGCTest, UnloadRefusesWhileReferencedAndCascadesThroughDependencies) {
   load("d");
   EXPECT_EQ(names(), (std::vector<std::string>{"c", "b", "s", "a", "d"}));
   cache().AddRef("a");
-  EXPECT_FALSE(cache().loadedAssetsMap.find("a")->Unload(true));
+  EXPECT_FALSE(tables().loadedAssetsMap.find("a")->Unload(true));
   cache().GCObj("a");
   EXPECT_TRUE(loaded("a"));
   cache().ReturnObj("a");
@@ -137,19 +137,19 @@ TEST_F(ResGCTest, GCByTimePicksIdleLogicBundlesByThresholds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ResManager::ResetForTests();
+    ResManagerTestAccess::reset();
     ManualSource local(true);
     cache().SetGCPolicy([] {});  // the default one would act on the 20th load
     int i = 0;
     for (const auto& g : c.groups) {
       for (int k = 0; k < g.count; ++k, ++i) {
         load(n(i), g.logic);
-        cache().loadedAssetsMap.find(n(i))->lastRefTime = static_cast<float>(engine::Time::time()) - g.idle;
+        tables().loadedAssetsMap.find(n(i))->lastRefTime = static_cast<float>(engine::Time::time()) - g.idle;
       }
     }
-    size_t before = cache().loadedAssetsMap.size();
+    size_t before = tables().loadedAssetsMap.size();
     cache().GCByTime(c.gcNum);
-    EXPECT_EQ(before - cache().loadedAssetsMap.size(), static_cast<size_t>(c.unloaded));
+    EXPECT_EQ(before - tables().loadedAssetsMap.size(), static_cast<size_t>(c.unloaded));
   }
 }
 
@@ -160,7 +160,7 @@ TEST_F(ResGCTest, GCByTimePrefersTheLongestIdleThresholdThenTableOrder) {
   // 15 idle 200 s first in the table, then 10 idle 700 s.
   for (int i = 0; i < 25; ++i) {
     load(n(i));
-    cache().loadedAssetsMap.find(n(i))->lastRefTime = now - (i < 15 ? 200.0f : 700.0f);
+    tables().loadedAssetsMap.find(n(i))->lastRefTime = now - (i < 15 ? 200.0f : 700.0f);
   }
   cache().GCByTime(20);
   // The 10 oldest first (600 s), then 11 of the 180 s group in table order.
@@ -170,7 +170,7 @@ TEST_F(ResGCTest, GCByTimePrefersTheLongestIdleThresholdThenTableOrder) {
 
 TEST_F(ResGCTest, DefaultPolicyActsOnEveryTwentiethNewLoad) {
   addBundle("hero");
-  ResManager::ResetForTests();  // real store for the pooled copies
+  ResManagerTestAccess::reset();  // real store for the pooled copies
   cache().Request("hero", nullptr, ResPriority::Sync);
   std::vector<engine::Ref<engine::SceneObject>> copies;
   for (int i = 0; i < 8; ++i) copies.push_back(cache().GetLoadedObj("hero").go);
@@ -185,12 +185,12 @@ TEST_F(ResGCTest, DefaultPolicyActsOnEveryTwentiethNewLoad) {
   // not count.
   for (int i = 5; i < 18; ++i) load(n(i));
   load(n(0));
-  EXPECT_EQ(cache().tryGCNum, 19);
-  EXPECT_EQ(cache().cachePool["hero"].size(), 8u);
-  EXPECT_EQ(cache().loadedAssetsMap.size(), 19u);
+  EXPECT_EQ(tables().tryGCNum, 19);
+  EXPECT_EQ(tables().cachePool["hero"].size(), 8u);
+  EXPECT_EQ(tables().loadedAssetsMap.size(), 19u);
   load("twentieth");
-  EXPECT_EQ(cache().tryGCNum, 0);
-  EXPECT_EQ(cache().cachePool["hero"].size(), 5u);
+  EXPECT_EQ(tables().tryGCNum, 0);
+  EXPECT_EQ(tables().cachePool["hero"].size(), 5u);
   EXPECT_EQ(refs("hero"), 5);
   // Never referenced since loading counts as idle since the start of the game.
   EXPECT_EQ(names(), (std::vector<std::string>{"hero", "twentieth"}));
@@ -212,7 +212,7 @@ TEST_F(ResGCTest, CustomPolicyRunsBeforeEachNewLoadAndItsErrorsAreLogged) {
   cache().SetGCPolicy(nullptr);
   load("c");
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(cache().tryGCNum, 1);
+  EXPECT_EQ(tables().tryGCNum, 1);
 }
 
 TEST_F(ResGCTest, DebugAllRefNowListsEveryBundle) {

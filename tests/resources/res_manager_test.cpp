@@ -29,17 +29,17 @@ TEST_F(ResManagerTest, RequestLoadsDependenciesFirstAndTakesOneReferenceOnEach) 
     EXPECT_TRUE(loaded("b"));
     EXPECT_TRUE(loaded("c"));
   });
-  EXPECT_TRUE(cache().loadingTaskMap.count("a"));
+  EXPECT_TRUE(tables().loadingTaskMap.count("a"));
   ASSERT_TRUE(world.stepUntil([&] { return !calls.empty(); }));
   world.steps(5);
   EXPECT_EQ(calls, std::vector<std::string>{"a"});
   EXPECT_EQ(refs("a"), 0);
   EXPECT_EQ(refs("b"), 1);
   EXPECT_EQ(refs("c"), 1);
-  EXPECT_TRUE(cache().loadingTaskMap.empty());
+  EXPECT_TRUE(tables().loadingTaskMap.empty());
   // Only the direct request is a logic request.
-  EXPECT_TRUE(cache().logicMap.count("a"));
-  EXPECT_FALSE(cache().logicMap.count("b"));
+  EXPECT_TRUE(tables().logicMap.count("a"));
+  EXPECT_FALSE(tables().logicMap.count("b"));
 }
 
 TEST_F(ResManagerTest, SyncRequestCompletesInsideTheCallThroughItsDependencies) {
@@ -53,7 +53,7 @@ TEST_F(ResManagerTest, SyncRequestCompletesInsideTheCallThroughItsDependencies) 
   EXPECT_TRUE(loaded("a"));
   EXPECT_EQ(refs("b"), 1);
   EXPECT_EQ(refs("c"), 1);
-  EXPECT_TRUE(cache().loadingTaskMap.empty());
+  EXPECT_TRUE(tables().loadingTaskMap.empty());
   // Loaded names answer at once, without a task.
   cache().Request("a", [&](const std::string&) { ++calls; }, ResPriority::Slow);
   EXPECT_EQ(calls, 2);
@@ -69,15 +69,15 @@ TEST_F(ResManagerTest, PriorityUpgradeGivesOneGameAssetAndCallsEachCallerOnce) {
   GameAsset* before = nullptr;
   cache().Request("a", [&](const std::string&) {
     ++sync;
-    before = cache().loadedAssetsMap.find("a");
+    before = tables().loadedAssetsMap.find("a");
   }, ResPriority::Sync);
   EXPECT_EQ(slow, 1);
   EXPECT_EQ(sync, 1);
   world.steps(10);
   EXPECT_EQ(slow, 1);
   EXPECT_EQ(sync, 1);
-  EXPECT_EQ(cache().loadedAssetsMap.find("a"), before);
-  EXPECT_EQ(cache().loadedAssetsMap.size(), 2u);
+  EXPECT_EQ(tables().loadedAssetsMap.find("a"), before);
+  EXPECT_EQ(tables().loadedAssetsMap.size(), 2u);
   // The second round of the dependency's callbacks must not count it again.
   EXPECT_EQ(refs("b"), 1);
 }
@@ -86,10 +86,10 @@ TEST_F(ResManagerTest, IllegalPriorityIsTreatedAsAsyncWithOneWarning) {
   addBundle("a");
   cache().Request("a", nullptr, 7);
   EXPECT_EQ(log.texts(LogType::Warning), std::vector<std::string>{"资源加载优先级不合法"});
-  ASSERT_TRUE(cache().loadingTaskMap.count("a"));
-  EXPECT_EQ(cache().loadingTaskMap["a"]->priority, ResPriority::Async);
+  ASSERT_TRUE(tables().loadingTaskMap.count("a"));
+  EXPECT_EQ(tables().loadingTaskMap["a"]->priority, ResPriority::Async);
   cache().UnitePriority(true, 1);
-  EXPECT_FALSE(cache().isPriorityUnited);
+  EXPECT_FALSE(tables().isPriorityUnited);
   EXPECT_EQ(log.count(LogType::Warning), 2u);
 }
 
@@ -215,7 +215,7 @@ TEST_F(ResManagerTest, LoadObjSyncRequestsAsALogicRequestAndWarnsWhenNothingCome
   addBundle("hero");
   engine::Ref<engine::SceneObject> go = cache().LoadObjSync<engine::SceneObject>("hero");
   ASSERT_TRUE(go);
-  EXPECT_TRUE(cache().logicMap.count("hero"));
+  EXPECT_TRUE(tables().logicMap.count("hero"));
   EXPECT_EQ(refs("hero"), 1);
   log.clear();
   EXPECT_FALSE(cache().LoadObjSync("ghost"));
@@ -258,7 +258,7 @@ TEST_F(ResManagerTest, SelfDependencyAndCyclesAreLoggedAndTheRequestsComplete) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ResManager::ResetForTests();
+    ResManagerTestAccess::reset();
     for (auto& b : engine::Bundle::AllLoaded()) b->Unload(true);
     addBundle("a");
     addBundle("b");
@@ -272,11 +272,11 @@ TEST_F(ResManagerTest, SelfDependencyAndCyclesAreLoggedAndTheRequestsComplete) {
     world.stepUntil([&] { return calls == 1; }, 100);
     EXPECT_EQ(calls, 1);
     EXPECT_GE(log.count(LogType::Error), 1u);
-    EXPECT_TRUE(cache().loadingTaskMap.empty());
+    EXPECT_TRUE(tables().loadingTaskMap.empty());
     // Every reference taken is one that an unload gives back.
     cache().GC(true);
-    EXPECT_EQ(cache().loadedAssetsMap.size(), 0u);
-    for (auto& [name, asset] : cache().loadedAssetsMap) ADD_FAILURE() << name << " left";
+    EXPECT_EQ(tables().loadedAssetsMap.size(), 0u);
+    for (auto& [name, asset] : tables().loadedAssetsMap) ADD_FAILURE() << name << " left";
   }
 }
 
@@ -308,7 +308,7 @@ TEST_F(ResManagerTest, LateDependencyCallbacksOfAFinishedTaskTakeNoReference) {
   source.deliver("b");  // the first round's load of b arrives late
   EXPECT_EQ(refs("b"), 1);
   EXPECT_TRUE(log.contains("==========资源加载重复了？？？？:b,ab.name="));
-  EXPECT_TRUE(cache().loadingTaskMap.count("c"));
+  EXPECT_TRUE(tables().loadingTaskMap.count("c"));
 }
 
 TEST_F(ResManagerTest, LateSecondArrivalAfterAnUnloadTakesNoDependencyReferences) {
@@ -342,7 +342,7 @@ TEST_F(ResManagerTest, SyncCompletionInsideInitKeepsTheTaskAlive) {
     cache().GC(true);
   }, ResPriority::Sync);
   EXPECT_EQ(order, std::vector<std::string>{"a"});
-  EXPECT_TRUE(cache().loadingTaskMap.empty());
+  EXPECT_TRUE(tables().loadingTaskMap.empty());
 }
 
 TEST_F(ResManagerTest, CallbacksReenteringRequestReturnObjAndGC) {
@@ -382,12 +382,12 @@ TEST_F(ResManagerTest, PoolKeepsTwentyCopiesAndTrimsWithReferences) {
     cache().ReturnObj("hero");
   }
   // 20 parked (each holding a reference), the 21st destroyed.
-  EXPECT_EQ(cache().cachePool["hero"].size(), 20u);
+  EXPECT_EQ(tables().cachePool["hero"].size(), 20u);
   EXPECT_FALSE(copies[20]);
   EXPECT_FALSE(copies[0]->activeSelf());
   EXPECT_EQ(refs("hero"), 20);
   cache().SetMaxCacheNum(5);
-  EXPECT_EQ(cache().cachePool["hero"].size(), 5u);
+  EXPECT_EQ(tables().cachePool["hero"].size(), 5u);
   EXPECT_EQ(refs("hero"), 5);
   int alive = 0;
   for (auto& go : copies) alive += static_cast<bool>(go);
@@ -410,7 +410,7 @@ TEST_F(ResManagerTest, RecycleDetachesTheCopyAndRefusesAParkedOne) {
   cache().RecycleObj(go);
   EXPECT_EQ(go->transform().parent(), nullptr);
   cache().RecycleObj(go);
-  EXPECT_EQ(cache().cachePool["hero"].size(), 1u);
+  EXPECT_EQ(tables().cachePool["hero"].size(), 1u);
   EXPECT_EQ(refs("hero"), 2);
   cache().RecycleObj(nullptr);
 }

@@ -9,7 +9,11 @@
 
 #include "platform/engine/console_log.h"
 #include "support/http_server.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/web_request.h"
 #include "support/temp_dir.h"
+#include "support/web_misbehaviour.h"
+#include "support/web_request_test_access.h"
 #include "support/web_world.h"
 
 namespace harbor {
@@ -17,7 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using engine::WebRequest;
 using testing::HttpServer;
+using testing::ScopedWebLimits;
 using testing::TempDir;
 using testing::WebWorld;
 using Bytes = WWWLoader::Bytes;
@@ -60,6 +66,7 @@ class WWWLoaderTest : public ::testing::Test {
   }
 
   engine::LogCapture log;
+  ScopedWebLimits patient{ScopedWebLimits::patient()};
   TempDir dir;
   WebWorld world;
   HttpServer server;
@@ -124,8 +131,8 @@ TEST_F(WWWLoaderTest, RunnersGrowWithTheQueueUpToMaxCorNum) {
   }
   EXPECT_EQ(loader->nowCorNum(), 20);
   EXPECT_TRUE(world.runUntil([&] { return server.targets().size() >= 20; }, 0.05f));
-  world.runFor(0.5f, 0.05f, 5ms);
-  EXPECT_EQ(server.targets().size(), 20u);
+  world.runFor(0.5f, 0.05f, 0ms);
+  EXPECT_EQ(WebRequest::liveCount(), 20u);
   EXPECT_EQ(loader->pendingCount(), 45u);
 }
 
@@ -142,7 +149,7 @@ TEST_F(WWWLoaderTest, StallLongerThanTimeOutFails) {
                    });
   // The first tenth goes out while virtual time stands still; then nothing more comes.
   server.release("/stall", 100);
-  ASSERT_TRUE(world.holdUntil([&] { return server.sent("/stall") == 100; }));
+  ASSERT_TRUE(world.holdUntil([&] { return engine::WebRequestTestAccess::arrived(server.url("/stall")) == 100; }));
   ASSERT_TRUE(world.runUntil([&] { return r.calls > 0; }, 0.1f, 0ms));
   EXPECT_FALSE(r.success);
   EXPECT_FALSE(r.hadBytes);
@@ -167,13 +174,97 @@ TEST_F(WWWLoaderTest, SlowButSteadyProgressDoesNotTimeOut) {
   // well inside its time-out, 1.6 s in all.
   for (std::size_t sent = 100; sent <= body.size(); sent += 100) {
     server.release("/slow", 100);
-    ASSERT_TRUE(world.holdUntil([&] { return server.sent("/slow") == sent; }));
+    ASSERT_TRUE(world.holdUntil([&] { return engine::WebRequestTestAccess::arrived(server.url("/slow")) == sent; }));
     if (sent < body.size()) world.runFor(0.2f, 0.1f, 0ms);
   }
+  ASSERT_TRUE(world.holdUntil([&] { return engine::WebRequestTestAccess::transferEnded(server.url("/slow")); }));
   ASSERT_TRUE(world.runUntil([&] { return r.calls > 0; }, 0.1f, 0ms));
   EXPECT_TRUE(r.success);
   EXPECT_EQ(r.bytes, body);
   EXPECT_GT(world.time(), 1.0);
+}
+
+TEST_F(WWWLoaderTest, MisbehavingServersFailTheRequestAndFreeTheRunner) {
+  loader->MaxCorNum = 1;
+  loader->MaxBodyBytes = testing::kTestBodyCap;
+  loader->UseCache(true);
+  server.serve("/good.txt", "good");
+  const std::size_t idle = WebRequest::liveCount();
+  int n = 0;
+  for (const testing::Misbehaviour& c : testing::misbehaviours()) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    // The loader's own stall rule only where time decides; elsewhere real I/O alone ends it.
+    loader->TimeOut = c.drive == testing::Drive::Hold ? 1e9f : 5.0f;
+    const std::string file = "bad" + std::to_string(++n) + ".txt";
+    c.setup(server, "/" + file, std::string(1000, 'b'));
+    Result bad, good;
+    {
+      // Only the misbehaving request runs under the case's limits: they are taken at its start.
+      ScopedWebLimits strict{testing::limitsFor(c.drive)};
+      loader->Download(server.url("/" + file), into(bad), nullptr, "1", true);
+      ASSERT_TRUE(world.holdUntil([&] { return WebRequest::liveCount() > idle; }));
+    }
+    loader->Download(server.url("/good.txt"), into(good), nullptr, std::to_string(n), false);
+    ASSERT_TRUE(testing::driveUntil(world, server, "/" + file, c.drive, [&] { return bad.calls > 0; }));
+    EXPECT_FALSE(bad.success);
+    EXPECT_FALSE(bad.hadBytes);
+    EXPECT_TRUE(log.contains(c.loaderError));
+    EXPECT_TRUE(log.contains(server.url("/" + file)));
+    ASSERT_TRUE(finish(good));
+    EXPECT_TRUE(good.success);
+    EXPECT_EQ(loader->nowCorNum(), 1);
+    EXPECT_EQ(loader->pendingCount(), 0u);
+    EXPECT_EQ(WebRequest::liveCount(), idle);  // every body given back
+    EXPECT_FALSE(fs::exists(dir.path() / "98" / file));
+  }
+}
+
+TEST_F(WWWLoaderTest, TrickleThatKeepsTheRatioMovingIsCaughtOnlyByTheFloor) {
+  loader->TimeOut = 5;
+  ScopedWebLimits strict{testing::strictLimits()};
+  server.serve("/t.txt", std::string(1000, 't'));
+  server.gate("/t.txt");
+  Result r;
+  loader->Download(server.url("/t.txt"), into(r));
+  ASSERT_TRUE(testing::driveUntil(world, server, "/t.txt", testing::Drive::Trickle, [&] { return r.calls > 0; }));
+  EXPECT_FALSE(r.success);
+  EXPECT_GT(world.time(), 6.0);  // past the TimeOut, which the moving ratio kept resetting
+  EXPECT_FALSE(log.contains("自定义超时>"));
+  EXPECT_TRUE(log.contains("less than 64 bytes a second for 6 s"));
+}
+
+TEST_F(WWWLoaderTest, FetchEndedByTheSchedulerFailsAndLaterOnesStartAfresh) {
+  loader->MaxCorNum = 1;
+  server.serve("/r.txt", "r");
+  server.gate("/r.txt");
+  server.serve("/q.txt", "q");
+  Result first, queued, merged, again;
+  loader->Download(server.url("/r.txt"), into(first));
+  loader->Download(server.url("/q.txt"), into(queued));
+  ASSERT_TRUE(world.holdUntil([&] { return server.hits("/r.txt") == 1; }));
+  const std::size_t live = WebRequest::liveCount();
+
+  engine::SceneObject* launcher = world.world().find("Launcher");
+  launcher->setActive(false);
+  EXPECT_EQ(loader->nowCorNum(), 0);
+  EXPECT_EQ(loader->pendingCount(), 1u);  // r is dropped, q still waits
+  EXPECT_EQ(WebRequest::liveCount(), live - 1);
+  world.frame();
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_FALSE(first.success);
+  EXPECT_TRUE(log.contains("Failed to fetch '" + server.url("/r.txt") + "': its runner ended"));
+
+  launcher->setActive(true);
+  server.release("/r.txt", 1);
+  // A merge into the waiting q starts a runner, as nothing else would; r is a new request.
+  loader->Download(server.url("/q.txt"), into(merged));
+  loader->Download(server.url("/r.txt"), into(again));
+  ASSERT_TRUE(finish(again));
+  EXPECT_TRUE(queued.success && merged.success && again.success);
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(again.bytes, "r");
+  EXPECT_EQ(loader->nowCorNum(), 1);
 }
 
 TEST_F(WWWLoaderTest, HttpErrorsAndUntrustedHttpsFail) {
@@ -287,6 +378,17 @@ TEST_F(WWWLoaderCacheTest, IndexListsEntriesInTheOrderTheyWereAdded) {
   ASSERT_TRUE(finish(r));
   EXPECT_EQ(readFile(cache() / "98.98"),
             R"([{"name":"z.txt","ver":"2"},{"name":"b.txt","ver":"1"},{"name":"m.txt","ver":"5"}])");
+}
+
+TEST_F(WWWLoaderCacheTest, NamesHoldingPercentHitTheCache) {
+  // The URL path decodes to "/cfg/a%b 1.txt"; the cached name is its last segment as requested.
+  server.serve("/cfg/a%b 1.txt", "pct");
+  EXPECT_EQ(fetch("/cfg/a%25b%201.txt", "1").bytes, "pct");
+  EXPECT_EQ(readFile(cache() / "a%25b%201.txt"), "pct");
+  Result again = fetch("/cfg/a%25b%201.txt", "1");
+  EXPECT_EQ(again.bytes, "pct");
+  EXPECT_EQ(server.hits("/cfg/a%b 1.txt"), 1);
+  EXPECT_FALSE(log.contains("cache 转从服务器拉"));
 }
 
 TEST_F(WWWLoaderCacheTest, OnlyResponsesUpToTheLimitAreCached) {

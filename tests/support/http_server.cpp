@@ -96,8 +96,35 @@ HttpServer::HttpServer(Tls tls, bool keepAlive, std::chrono::seconds lifetime) :
       res.set_redirect(r.location);
       return;
     }
-    auto body = std::make_shared<const std::string>(r.bytes);
+    if (r.silent) {
+      m_wake.wait(lock, [this] { return m_stopping; });
+      res.status = 503;
+      return;
+    }
+    if (r.endless) {
+      r.sent = 0;
+      std::string path = req.path;
+      lock.unlock();
+      auto piece = std::make_shared<const std::string>(16384, 'e');
+      res.set_chunked_content_provider("application/octet-stream",
+                                       [this, piece, path](std::size_t, httplib::DataSink& sink) {
+                                         {
+                                           std::lock_guard endlessLock(m_mutex);
+                                           if (m_stopping) return false;
+                                         }
+                                         if (!sink.write(piece->data(), piece->size())) return false;
+                                         std::lock_guard endlessLock(m_mutex);
+                                         m_routes[path].sent += piece->size();
+                                         return true;
+                                       });
+      return;
+    }
     r.sent = 0;
+    if (r.bytes.empty() && !r.gated && !r.stalls) {
+      res.set_content("", "application/octet-stream");
+      return;
+    }
+    auto body = std::make_shared<const std::string>(r.bytes);
     Route plan = r;
     std::string path = req.path;
     lock.unlock();
@@ -210,6 +237,17 @@ std::size_t HttpServer::sent(const std::string& path) const {
   std::lock_guard lock(m_mutex);
   auto it = m_routes.find(path);
   return it == m_routes.end() ? 0 : it->second.sent;
+}
+
+void HttpServer::silent(const std::string& path) { answerOnly(path, &Route::silent); }
+
+void HttpServer::endless(const std::string& path) { answerOnly(path, &Route::endless); }
+
+void HttpServer::answerOnly(const std::string& path, bool Route::*mode) {
+  std::lock_guard lock(m_mutex);
+  Route& r = route(path);
+  r.*mode = true;
+  r.found = true;
 }
 
 void HttpServer::redirect(const std::string& path, std::string location) {

@@ -1,7 +1,8 @@
 #pragma once
 // A loopback HTTP(S) server for tests and benchmarks: listens on 127.0.0.1 at an ephemeral port,
 // serves registered paths from memory on its own threads, and stops itself when destroyed or
-// when its lifetime runs out. Routes may fail the first N requests, stall, or trickle slowly.
+// when its lifetime runs out. Routes may fail the first N requests, stall, trickle slowly, say
+// nothing at all, or send a body without end.
 // Configure routes from the test thread; the server threads only read them under a lock.
 
 #include <chrono>
@@ -55,6 +56,10 @@ class HttpServer {
   void release(const std::string& path, std::size_t bytes);
   // Body bytes of path written to the connection so far (by the latest request).
   std::size_t sent(const std::string& path) const;
+  // Accepts the request and sends nothing, not even headers, until the server stops.
+  void silent(const std::string& path);
+  // Sends a chunked body (no Content-Length) that never ends, as fast as the client reads it.
+  void endless(const std::string& path);
   // Answers 302 with this Location.
   void redirect(const std::string& path, std::string location);
 
@@ -77,12 +82,16 @@ class HttpServer {
     std::chrono::milliseconds interval{0};
     std::string location;
     bool gated = false;
+    bool silent = false;
+    bool endless = false;
     std::size_t allowed = 0;
     std::size_t sent = 0;
     int hits = 0;
   };
 
   Route& route(const std::string& path);
+  // Makes path answer in this one way, whatever bytes it serves.
+  void answerOnly(const std::string& path, bool Route::*mode);
   // Waits up to `d`; false once the server is stopping.
   bool pause(std::chrono::milliseconds d);
 

@@ -26,16 +26,18 @@ class ResCacheWorld : public StoreWorld {
     Debuger::reset();
     Debuger::able = false;  // no console object in the world
     Debuger::logToConsole = true;
-    ResManager::ResetForTests();
+    ResManagerTestAccess::reset();
   }
   ~ResCacheWorld() {
     world->loadScene();  // components give their references back to this cache, not a new one
-    ResManager::ResetForTests();
+    ResManagerTestAccess::reset();
     ABManager::FullPackage = nullptr;
     Debuger::reset();
   }
 
   ResManager& cache() { return ResManager::Singleton(); }
+  // The cache's own tables.
+  ResManagerTestAccess tables() { return ResManagerTestAccess(cache()); }
 
   // A bundle `name` in the downloaded folder holding the scene-object template `name` (with the
   // given components) and the text asset "<name>.txt".
@@ -56,7 +58,7 @@ class ResCacheWorld : public StoreWorld {
   }
 
   int refs(const std::string& name) {
-    GameAsset* asset = cache().loadedAssetsMap.find(name);
+    GameAsset* asset = tables().loadedAssetsMap.find(name);
     return asset ? asset->refNum : -1000;
   }
   bool loaded(const std::string& name) { return cache().IsResLoaded(name); }
@@ -73,7 +75,7 @@ class ManualSource {
     ResPriority priority;
   };
   explicit ManualSource(bool serveSyncAtOnce = false) : m_syncAtOnce(serveSyncAtOnce) {
-    ResManager::Singleton().SetBundleSourceForTests(
+    ResManagerTestAccess::setBundleSource(
         [this](const std::string& name, BundleCallback cb, ResPriority priority) {
           if (m_syncAtOnce && priority == ResPriority::Sync) return cb(name, nullptr);
           pending.push_back({name, std::move(cb), priority});

@@ -25,6 +25,7 @@
 #include "resources/obb_manager.h"
 #include "resources/path_util.h"
 #include "resources/res_dep_manager.h"
+#include "support/store_test_access.h"
 #include "support/temp_dir.h"
 #include "support/virtual_world.h"
 
@@ -33,17 +34,17 @@ namespace harbor::testing {
 inline void resetStore() {
   for (auto& b : engine::Bundle::AllLoaded()) b->Unload(true);
   engine::Bundle::HoldAsyncLoads(false);
-  PathUtil::ResetForTests();
-  ABManager::ResetForTests();
-  BibManager::Singleton().ResetForTests();
-  AbcManager::Singleton().ResetForTests();
-  ResDepManager::Singleton().ResetForTests();
+  PathUtilTestAccess::reset();
+  ABManagerTestAccess::reset();
+  BibManagerTestAccess::reset();
+  AbcManagerTestAccess::reset();
+  ResDepManagerTestAccess::reset();
   ResDepManager::DefaultLanguage.clear();
-  ForceManager::ResetForTests();
+  ForceManagerTestAccess::reset();
   ConfigManager::Singleton().Clear();
-  ABLoader::Singleton().ResetForTests();
-  AssetLoader::Singleton().ResetForTests();
-  ObbManager::Singleton().ResetForTests();
+  ABLoaderTestAccess::reset();
+  AssetLoaderTestAccess::reset();
+  ObbManagerTestAccess::reset();
   BuildInNameMap::nameMap.reset();
   native::AndroidDevice::reset();
   engine::PackagedResources::SetFolder({});

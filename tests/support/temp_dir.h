@@ -22,4 +22,7 @@ class TempDir {
   std::filesystem::path m_path;
 };
 
+// The whole file's bytes; "" when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
 }  // namespace harbor::testing

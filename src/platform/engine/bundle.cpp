@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "platform/engine/console_log.h"
+#include "platform/engine/texture.h"
 
 namespace harbor::engine {
 
@@ -46,6 +47,7 @@ std::shared_ptr<Asset> makeAsset(AssetType type, const std::string& name, const 
     }
     return std::make_shared<SceneTemplate>(name, data, std::move(root));
   }
+  if (type == AssetType::Texture) return Texture::FromBytes(name, data);
   return std::make_shared<Asset>(type, name, data);
 }
 
@@ -91,7 +93,7 @@ std::shared_ptr<Bundle> Bundle::Parse(std::string_view b, uint32_t crc, std::str
   for (uint32_t i = 0; i < count; ++i) {
     if (!need(3)) return fail("truncated asset header");
     auto type = static_cast<uint8_t>(b[pos]);
-    if (type < 1 || type > 5) return fail("unknown asset type " + std::to_string(type));
+    if (type < 1 || type > static_cast<uint8_t>(AssetType::Texture)) return fail("unknown asset type " + std::to_string(type));
     size_t n = readU16(b.data() + pos + 1);
     pos += 3;
     if (!need(n + 4)) return fail("truncated asset name");

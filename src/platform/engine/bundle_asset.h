@@ -1,6 +1,6 @@
 #pragma once
-// The assets a bundle holds: text or bytes, scene-object templates, sprites, shaders and audio
-// clips (the last three carry their bytes only). Main thread only.
+// The assets a bundle holds: text or bytes, scene-object templates, sprites, shaders, audio
+// clips (those three carry their bytes only) and textures (texture.h). Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +12,7 @@
 
 namespace harbor::engine {
 
-enum class AssetType : uint8_t { Text = 1, Template = 2, Sprite = 3, Shader = 4, Audio = 5 };
+enum class AssetType : uint8_t { Text = 1, Template = 2, Sprite = 3, Shader = 4, Audio = 5, Texture = 6 };
 
 class Asset {
  public:

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "platform/engine/bundle.h"
+#include "platform/engine/texture.h"
 
 namespace harbor::engine {
 
@@ -22,6 +23,10 @@ void putName(std::string& out, std::string_view s) {
 }
 
 }  // namespace
+
+BundleWriter& BundleWriter::addTexture(std::string_view name, uint32_t width, uint32_t height, std::string_view pixels) {
+  return add(AssetType::Texture, name, Texture::Encode(width, height, pixels));
+}
 
 BundleWriter& BundleWriter::add(AssetType type, std::string_view name, std::string_view data) {
   if (data.size() > 0xFFFFFFFFu) throw std::length_error("asset too large");

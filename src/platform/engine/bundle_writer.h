@@ -15,6 +15,8 @@ class BundleWriter {
   BundleWriter& add(AssetType type, std::string_view name, std::string_view data);
   BundleWriter& addText(std::string_view name, std::string_view data) { return add(AssetType::Text, name, data); }
   BundleWriter& addTemplate(const TemplateNode& root) { return add(AssetType::Template, root.name, root.ToJson().dump()); }
+  // A texture of the given size (texture.h), without pixels unless given.
+  BundleWriter& addTexture(std::string_view name, uint32_t width, uint32_t height, std::string_view pixels = {});
   // The finished image. Throws std::length_error when a name or the image is too long.
   std::string bytes() const;
 

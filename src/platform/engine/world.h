@@ -1,6 +1,7 @@
 #pragma once
-// The world: every scene object, the frame loop, game time and the routine scheduler.
-// Main thread only (the thread that creates it becomes the main thread).
+// The world: every scene object, the frame loop and game time; its routines run on the
+// RoutineScheduler it owns (routine_scheduler.h). Main thread only (the thread that creates it
+// becomes the main thread).
 //
 // One frame, step(dt):
 //   time advances (scaled by the time scale), main-thread queue drained, pending starts,
@@ -17,6 +18,7 @@
 #include "platform/engine/clock.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/routine.h"
+#include "platform/engine/routine_scheduler.h"
 #include "platform/engine/scene_object.h"
 
 namespace harbor::engine {
@@ -57,45 +59,18 @@ class World {
   Clock& clock() const { return *m_clock; }
 
   // Routines. Components call these through startRoutine / stopRoutine.
-  RoutineHandle startRoutine(Component& owner, std::shared_ptr<RoutineBody> body);
-  void stopRoutine(const RoutineHandle& handle);
+  RoutineHandle startRoutine(Component& owner, std::shared_ptr<RoutineBody> body) {
+    return m_routines.start(owner, std::move(body));
+  }
+  void stopRoutine(const RoutineHandle& handle) { m_routines.stop(handle); }
   // Routines currently scheduled (not ended).
-  size_t liveRoutines() const { return m_liveRoutines; }
+  size_t liveRoutines() const { return m_routines.live(); }
 
  private:
   friend class SceneObject;
   friend void destroy(Object*);
   friend void destroyImmediate(Object*);
-  // A wait on a clock: due once the clock reaches `at`.
-  struct Timed {
-    double at;
-    RoutineState* state;
-  };
-  // A 4-ary min-heap on `at`: shallower than a binary heap, and a node's children share
-  // cache lines. Ties come out in any order; due routines are sorted by yield order anyway.
-  class TimerHeap {
-   public:
-    bool empty() const { return m_items.empty(); }
-    size_t size() const { return m_items.size(); }
-    const Timed& top() const { return m_items.front(); }
-    void push(Timed t);
-    void pop();
-    // Drops every entry for which drop(entry) holds.
-    template <class Drop>
-    void removeIf(Drop drop);
-    void clear() { m_items.clear(); }
-
-   private:
-    void siftDown(size_t i);
-    std::vector<Timed> m_items;
-  };
-
-  void advance(RoutineState* state);
-  void schedule(RoutineState* state, const Wait& wait);
-  void end(RoutineState& state);
-  void release(RoutineState* state);
-  void runRoutines();
-  void collectDue(TimerHeap& heap, size_t& dead, double now);
+  friend struct WorldTestAccess;
   void forEachComponent(const std::function<void(Component&)>& fn);
   void destroyNow(Object& object);
   void destroyObjectNow(SceneObject& object);
@@ -118,18 +93,7 @@ class World {
   std::vector<std::unique_ptr<Object>> m_graveyard;
   std::vector<Component*> m_scratch;
 
-  uint64_t m_waitSeq = 0;
-  size_t m_liveRoutines = 0;
-  // Owns every routine state until it has ended and no wait container points at it any more;
-  // the containers hold plain pointers.
-  std::vector<std::shared_ptr<RoutineState>> m_states;
-  std::vector<RoutineState*> m_nextFrame;
-  std::vector<RoutineState*> m_polled;  // waiting on a routine or an operation
-  TimerHeap m_scaled;
-  TimerHeap m_real;
-  size_t m_deadScaled = 0;  // ended routines still in the heaps
-  size_t m_deadReal = 0;
-  std::vector<RoutineState*> m_due;
+  RoutineScheduler m_routines{*this};
 };
 
 // The current world's clock, or zeros when there is no world.

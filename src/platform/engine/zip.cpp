@@ -48,6 +48,11 @@ std::optional<std::string> Zip::firstEntry(std::string_view archive, const std::
     fail(error, "entry of " + std::to_string(st.size) + " bytes exceeds the limit of " + std::to_string(maxEntry));
     return std::nullopt;
   }
+  // Refused here rather than by zip_fopen_index_encrypted, which leaks its reader for an
+  // entry whose encryption it cannot undo.
+  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && !zip_encryption_method_supported(st.encryption_method, 0)) {
+    return fail(error, "the entry's encryption method is not supported"), std::nullopt;
+  }
   std::unique_ptr<zip_file_t, FileCloser> f(zip_fopen_index_encrypted(z.get(), 0, 0, password.c_str()));
   if (!f) return fail(error, zip_strerror(z.get())), std::nullopt;
 

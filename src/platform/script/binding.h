@@ -5,6 +5,12 @@
 // by bound code becomes a Lua error. Binding the same name twice makes an overload set, tried in
 // binding order; redirect() puts a raw handler in place of a method. Main thread only.
 //
+// Arguments that are exactly what a signature takes (bound objects of the very parameter type,
+// known by their metatable) are read without the general checks, so value-type operators cost
+// about what a hand-written C function does; anything else takes the general checks, with the
+// same errors. Value types whose copies need no destructor are left to the collector without a
+// finalizer.
+//
 //   script::bindClass<XBuffer>(domain, "XBuffer")
 //       .staticMethod("ReadInt", &XBuffer::ReadInt, {"bytes", "offset"});
 //   script::bindValue<LNumber>(domain, "LNumber")
@@ -108,6 +114,15 @@ struct FunctionRecord : Domain::Record {
   FunctionRecord* next = nullptr;  // the next overload
   int (*call)(lua_State*, FunctionRecord&) = nullptr;
   bool (*matches)(lua_State*, FunctionRecord&) = nullptr;
+  // The call when the arguments are exactly the signature: as many as its parameters and each
+  // bound object exactly of its parameter's type (by its metatable); unless the record is
+  // `alone` (no overloads), each other value must pass its check as well. Objects are then read
+  // from their boxes without a second look, other values through their usual checks. Gives
+  // kNotExact otherwise, having changed nothing. Exact implies `matches`, so the overload it
+  // picks is the one the general resolution would pick, and a lone signature's other values
+  // fail with the same errors. Null for signatures without bound objects (nothing to gain).
+  int (*callExact)(lua_State*, FunctionRecord&, bool alone) = nullptr;
+  static constexpr int kNotExact = -1;
 };
 
 // Raised (as a C++ exception) by argument checks with the full message.
@@ -134,6 +149,13 @@ typename Param<P>::Held checkArg(lua_State* L, int index, const FunctionRecord& 
 template <class P>
 constexpr bool isRest = std::is_same_v<std::remove_cvref_t<P>, Rest>;
 
+// A parameter read straight from the box of an object of exactly its type.
+template <class P>
+constexpr bool isBoxed() {
+  if constexpr (requires { Param<P>::kBoxed; }) return Param<P>::kBoxed;
+  else return false;
+}
+
 template <class T>
 struct IsTuple : std::false_type {};
 template <class... T>
@@ -154,15 +176,31 @@ int pushResults(lua_State* L, R&& result) {
 template <class F, class R, class... A>
 struct Callable final : FunctionRecord {
   F fn;
+  static constexpr int kArity = static_cast<int>(sizeof...(A));
+  static constexpr bool kHasRest = (isRest<A> || ... || false);
+  static constexpr bool kHasBoxed = (isBoxed<A>() || ... || false);
+  using HeldTuple = std::tuple<typename Param<A>::Held...>;
+
+  // The metatable of each boxed parameter's type, looked up on first use (a record belongs to
+  // one domain, so the addresses stay valid as long as the record).
+  const void* metatables[sizeof...(A) + 1] = {};
+
   explicit Callable(F f) : fn(std::move(f)) {
     call = &Callable::invoke;
     matches = &Callable::match;
+    if constexpr (!kHasRest && kHasBoxed) callExact = &Callable::invokeExact;
   }
 
   template <size_t... I>
-  static int run([[maybe_unused]] lua_State* L, Callable& self, std::index_sequence<I...>) {
+  static int run([[maybe_unused]] lua_State* L, Callable& self, std::index_sequence<I...> order) {
     // Braced initialisation checks the arguments left to right.
-    std::tuple<typename Param<A>::Held...> held{argument<A>(L, static_cast<int>(I) + 1, self)...};
+    HeldTuple held{argument<A>(L, static_cast<int>(I) + 1, self)...};
+    return finish(L, self, held, order);
+  }
+
+  template <size_t... I>
+  static int finish([[maybe_unused]] lua_State* L, Callable& self, [[maybe_unused]] HeldTuple& held,
+                    std::index_sequence<I...>) {
     if constexpr (std::is_void_v<R>) {
       std::invoke(self.fn, Param<A>::get(std::get<I>(held))...);
       return 0;
@@ -186,13 +224,41 @@ struct Callable final : FunctionRecord {
     return run(L, static_cast<Callable&>(record), std::index_sequence_for<A...>{});
   }
 
+  // Exact path: one identity check per boxed argument, whose object is then used as found.
+  template <class P>
+  static bool exactArgument(lua_State* L, int index, bool alone, const void*& metatable, void*& object) {
+    if constexpr (isBoxed<P>()) {
+      object = stack_detail::exactObject(L, index, &typeOf<typename Param<P>::Base>(), metatable);
+      return object != nullptr;
+    } else {
+      return alone || Param<P>::is(L, index);
+    }
+  }
+  template <class P>
+  static typename Param<P>::Held exactHeld(lua_State* L, int index, void* object, const FunctionRecord& record) {
+    if constexpr (isBoxed<P>()) return static_cast<typename Param<P>::Base*>(object);
+    else return checkArg<P>(L, index, record);
+  }
+  template <size_t... I>
+  static int runExact([[maybe_unused]] lua_State* L, Callable& self, [[maybe_unused]] bool alone,
+                      std::index_sequence<I...> order) {
+    [[maybe_unused]] void* objects[sizeof...(A) + 1] = {};
+    if (!(exactArgument<A>(L, static_cast<int>(I) + 1, alone, self.metatables[I], objects[I]) && ...))
+      return kNotExact;
+    HeldTuple held{exactHeld<A>(L, static_cast<int>(I) + 1, objects[I], self)...};
+    return finish(L, self, held, order);
+  }
+  static int invokeExact(lua_State* L, FunctionRecord& record, bool alone) {
+    if (lua_gettop(L) != kArity) return kNotExact;
+    return runExact(L, static_cast<Callable&>(record), alone, std::index_sequence_for<A...>{});
+  }
+
   template <size_t... I>
   static bool matchAll([[maybe_unused]] lua_State* L, std::index_sequence<I...>) {
     return ((isRest<A> || Param<A>::is(L, static_cast<int>(I) + 1)) && ...);
   }
   static bool match(lua_State* L, FunctionRecord&) {
-    constexpr bool hasRest = (isRest<A> || ... || false);
-    if (!hasRest && lua_gettop(L) > static_cast<int>(sizeof...(A))) return false;
+    if (!kHasRest && lua_gettop(L) > kArity) return false;
     return matchAll(L, std::index_sequence_for<A...>{});
   }
 };
@@ -213,11 +279,41 @@ std::unique_ptr<FunctionRecord> makeRecord(F fn, std::string name, std::initiali
   return record;
 }
 
+// The tables of one bound type. Its metatable (in the registry under the TypeInfo's address) holds
+// the others under integer keys, which scripts cannot reach behind the metatable's protection:
+//
+//   metatable[1] methods        metatable[4] static getters     metatable[7] the class table
+//   metatable[2] getters        metatable[5] static setters
+//   metatable[3] setters
+//
+// Class names the class table for pushTypeTable (it is kept at ClassInMetatable), Metatable the
+// metatable itself (it has no key).
+enum class TypeSlot : int {
+  Class = 0,
+  Methods = 1,
+  Getters = 2,
+  Setters = 3,
+  StaticGetters = 4,
+  StaticSetters = 5,
+  Metatable = 6,
+  ClassInMetatable = 7,
+};
+// The integer key of `slot` in the metatable.
+constexpr int metatableKey(TypeSlot slot) {
+  return static_cast<int>(slot == TypeSlot::Class ? TypeSlot::ClassInMetatable : slot);
+}
+
+// "root.name" -> {root, name}; a path without a dot is {"host", path}.
+struct ScriptPath {
+  std::string root;
+  std::string name;
+};
+ScriptPath splitPath(std::string_view path);
+
 // Lua-side tables of one bound type; created on first use.
 void ensureType(lua_State* L, TypeInfo& info, const TypeInfo* base, std::string_view path);
-// Pushes the class table (slot 0), the methods (1), getters (2), setters (3), static getters (4)
-// or static setters (5) table, or the metatable itself (6).
-void pushTypeTable(lua_State* L, const TypeInfo& info, int slot);
+// Pushes the table of `slot`, or the metatable itself for TypeSlot::Metatable.
+void pushTypeTable(lua_State* L, const TypeInfo& info, TypeSlot slot);
 // Makes the metatable at `metatable` look properties up as well as methods. Bind a base type's
 // properties before its derived types.
 void useIndexFunction(lua_State* L, int metatable);
@@ -228,6 +324,8 @@ const TypeInfo* hostTypeOf(lua_State* L, int index);
 
 template <class T>
 class ClassBinder {
+  using TypeSlot = binding_detail::TypeSlot;
+
  public:
   ClassBinder(Domain& domain, TypeInfo& info) : m_domain(domain), m_info(info) {}
 
@@ -247,48 +345,49 @@ class ClassBinder {
 
   template <class F>
   ClassBinder& staticMethod(std::string_view name, F fn, std::initializer_list<const char*> params = {}) {
-    return add(0, name, std::move(fn), params);
+    return add(TypeSlot::Class, name, std::move(fn), params);
   }
 
   // A member function pointer, or a callable whose first parameter is the object.
   template <class F>
   ClassBinder& method(std::string_view name, F fn, std::initializer_list<const char*> params = {}) {
-    return add(1, name, wrap(std::move(fn)), params, true);
+    return add(TypeSlot::Methods, name, wrap(std::move(fn)), params, true);
   }
 
   template <class G>
   ClassBinder& property(std::string_view name, G getter) {
-    return add(2, name, wrap(std::move(getter)), {}, true);
+    return add(TypeSlot::Getters, name, wrap(std::move(getter)), {}, true);
   }
   template <class G, class S>
   ClassBinder& property(std::string_view name, G getter, S setter) {
-    add(2, name, wrap(std::move(getter)), {}, true);
-    return add(3, name, wrap(std::move(setter)), {"value"}, true);
+    add(TypeSlot::Getters, name, wrap(std::move(getter)), {}, true);
+    return add(TypeSlot::Setters, name, wrap(std::move(setter)), {"value"}, true);
   }
 
   template <class M>
   ClassBinder& field(std::string_view name, M T::*member) {
     // Fields are read as copies: a script never keeps a pointer into a host object.
-    add(2, name, [member](const T& self) -> M { return self.*member; }, {}, true);
+    add(TypeSlot::Getters, name, [member](const T& self) -> M { return self.*member; }, {}, true);
     if constexpr (!std::is_const_v<M>) {
-      if (!m_info.isValue) add(3, name, [member](T& self, M value) { self.*member = std::move(value); }, {"value"}, true);
+      if (!m_info.isValue)
+        add(TypeSlot::Setters, name, [member](T& self, M value) { self.*member = std::move(value); }, {"value"}, true);
     }
     return *this;
   }
   template <class M>
   ClassBinder& readonlyField(std::string_view name, M T::*member) {
-    return add(2, name, [member](const T& self) -> M { return self.*member; }, {}, true);
+    return add(TypeSlot::Getters, name, [member](const T& self) -> M { return self.*member; }, {}, true);
   }
 
   // Static properties: getter R(), setter void(V).
   template <class G>
   ClassBinder& staticProperty(std::string_view name, G getter) {
-    return add(4, name, std::move(getter), {});
+    return add(TypeSlot::StaticGetters, name, std::move(getter), {});
   }
   template <class G, class S>
   ClassBinder& staticProperty(std::string_view name, G getter, S setter) {
-    add(4, name, std::move(getter), {});
-    return add(5, name, std::move(setter), {"value"});
+    add(TypeSlot::StaticGetters, name, std::move(getter), {});
+    return add(TypeSlot::StaticSetters, name, std::move(setter), {"value"});
   }
 
   // A method redirection: a script's call of the method `name` (on an object of T or of a type
@@ -296,10 +395,11 @@ class ClassBinder {
   // the call's arguments as they stand, the receiver first, and gives how many results it pushed.
   ClassBinder& redirect(std::string_view name, lua_CFunction handler) {
     lua_State* L = m_domain.state();
-    binding_detail::pushTypeTable(L, m_info, 1);
+    binding_detail::pushTypeTable(L, m_info, TypeSlot::Methods);
     lua_pushlstring(L, name.data(), name.size());
     lua_pushcfunction(L, handler);
     lua_rawset(L, -3);
+    // stack: methods (top)
     lua_pop(L, 1);
     return *this;
   }
@@ -307,7 +407,7 @@ class ClassBinder {
   // "__add", "__eq", "__lt", "__le", "__tostring", "__unm", ...: operands in Lua's order.
   template <class F>
   ClassBinder& metamethod(std::string_view name, F fn, std::initializer_list<const char*> params = {}) {
-    return add(6, name, std::move(fn), params);
+    return add(TypeSlot::Metatable, name, std::move(fn), params);
   }
 
  private:
@@ -326,7 +426,7 @@ class ClassBinder {
   }
 
   template <class F>
-  ClassBinder& add(int slot, std::string_view name, F fn, std::initializer_list<const char*> params,
+  ClassBinder& add(TypeSlot slot, std::string_view name, F fn, std::initializer_list<const char*> params,
                    bool member = false) {
     std::string qualified = m_info.name + (member ? ":" : ".") + std::string(name);
     auto* record = m_domain.keep(binding_detail::makeRecord(std::move(fn), std::move(qualified), params));
@@ -335,10 +435,12 @@ class ClassBinder {
     std::string key(name);
     binding_detail::pushTypeTable(L, m_info, slot);
     binding_detail::setFunction(L, -1, key.c_str(), record);
+    // stack: slot_table (top)
     lua_pop(L, 1);
-    if (slot == 2) {
-      binding_detail::pushTypeTable(L, m_info, 6);
+    if (slot == TypeSlot::Getters) {
+      binding_detail::pushTypeTable(L, m_info, TypeSlot::Metatable);
       binding_detail::useIndexFunction(L, -1);
+      // stack: metatable (top)
       lua_pop(L, 1);
     }
     return *this;
@@ -368,6 +470,7 @@ ClassBinder<T> bindValue(Domain& domain, std::string_view path) {
   static_assert(std::is_copy_constructible_v<T>, "value types are copied");
   TypeInfo& info = typeOf<T>();
   info.isValue = true;
+  info.trivialValue = std::is_trivially_destructible_v<T>;
   binding_detail::ensureType(domain.state(), info, nullptr, path);
   return ClassBinder<T>(domain, info);
 }
@@ -375,15 +478,11 @@ ClassBinder<T> bindValue(Domain& domain, std::string_view path) {
 // A free function at `path` ("IsNull" -> host.IsNull, "engine.Quit").
 template <class F>
 void bindFunction(Domain& domain, std::string_view path, F fn, std::initializer_list<const char*> params = {}) {
-  std::string root = "host";
-  std::string name(path);
-  if (auto dot = path.find('.'); dot != std::string_view::npos) {
-    root = std::string(path.substr(0, dot));
-    name = std::string(path.substr(dot + 1));
-  }
+  auto [root, name] = binding_detail::splitPath(path);
   auto* record = domain.keep(binding_detail::makeRecord(std::move(fn), name, params));
   domain.pushNamespace(root);
   binding_detail::setFunction(domain.state(), -1, name.c_str(), record);
+  // stack: namespace (top)
   lua_pop(domain.state(), 1);
 }
 

@@ -70,6 +70,7 @@ class LuaFunction {
     if (!m_ref.anchor()->onMainThread())
       throw ScriptError("Failed to call a script function: the interpreter is used off its main thread.");
     Domain& domain = Domain::from(L);
+    Domain::HostSection host(domain);
     delegate_detail::StackGuard guard{L, lua_gettop(L)};
     m_ref.push(L);
     (delegate_detail::pushArgument<A>(L, std::forward<V>(args)), ...);

@@ -1,6 +1,7 @@
 #include "platform/script/domain.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -30,7 +31,7 @@ int messageHandler(lua_State* L) {
   return 1;
 }
 
-// load / loadfile that only ever accept text: bytecode is not verified by the interpreter.
+// load that only ever accepts text: bytecode is not verified by the interpreter.
 int textLoad(lua_State* L) {
   int top = lua_gettop(L);
   lua_settop(L, 4);  // chunk, chunk name, mode, env
@@ -47,19 +48,61 @@ int textLoad(lua_State* L) {
   return lua_gettop(L) - 4;
 }
 
-int textLoadFile(lua_State* L) {
-  int top = lua_gettop(L);
-  lua_settop(L, 3);  // file name, mode, env
+// coroutine.resume, coroutine.close and the functions of coroutine.wrap, telling the time budget
+// which coroutine runs (upvalue 1: the library's own function).
+int trackedResume(lua_State* L) {
+  CallBudget::Running running(Domain::from(L).budget(), lua_tothread(L, 1));
   lua_pushvalue(L, lua_upvalueindex(1));
-  lua_pushvalue(L, 1);
-  lua_pushliteral(L, "t");
-  int n = 2;
-  if (top >= 3) {
-    lua_pushvalue(L, 3);
-    ++n;
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+int trackedWrapped(lua_State* L) {
+  lua_getupvalue(L, lua_upvalueindex(1), 1);  // the coroutine, kept alive by the wrapper
+  lua_State* thread = lua_tothread(L, -1);
+  lua_pop(L, 1);
+  CallBudget::Running running(Domain::from(L).budget(), thread);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+  if (status == LUA_OK) return lua_gettop(L);
+  // The library's function gave its error the position of its caller, which is this function:
+  // give it the script's position instead, as without this wrapper.
+  if (status != LUA_ERRMEM && lua_type(L, -1) == LUA_TSTRING) {
+    luaL_where(L, 1);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
   }
-  lua_call(L, n, LUA_MULTRET);
-  return lua_gettop(L) - 3;
+  return lua_error(L);
+}
+
+int trackedWrap(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  lua_pushcclosure(L, &trackedWrapped, 1);
+  return 1;
+}
+
+// Lua's own warning function (which luaL_newstate would set): off until "@on", then each warning,
+// given in pieces, is written to stderr.
+struct WarningState {
+  bool on = false;
+  std::string pending;
+};
+
+void warn(void* ud, const char* message, int more) {
+  auto* warnings = static_cast<WarningState*>(ud);
+  if (warnings->pending.empty() && !more && message[0] == '@') {
+    if (std::strcmp(message, "@on") == 0) warnings->on = true;
+    else if (std::strcmp(message, "@off") == 0) warnings->on = false;
+    return;
+  }
+  warnings->pending += message;
+  if (more) return;
+  if (warnings->on) std::fprintf(stderr, "Lua warning: %s\n", warnings->pending.c_str());
+  warnings->pending.clear();
 }
 
 int isNull(lua_State* L) {
@@ -109,7 +152,7 @@ int hostHasSetter(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
   }
-  lua_rawgeti(L, -1, 3);
+  lua_rawgeti(L, -1, binding_detail::metatableKey(binding_detail::TypeSlot::Setters));
   lua_pushvalue(L, 2);
   lua_gettable(L, -2);
   lua_pushboolean(L, !lua_isnil(L, -1));
@@ -197,10 +240,23 @@ end
 
 }  // namespace
 
-Domain::Domain() : m_delegates(std::make_unique<DelegateManager>()) {
-  m_state = luaL_newstate();
+struct Domain::Warnings : WarningState {};
+
+Domain::Domain(DomainOptions options)
+    : m_memory(options.memoryCap),
+      m_budget(options.timeBudget),
+      m_warnings(std::make_unique<Warnings>()),
+      m_delegates(std::make_unique<DelegateManager>()) {
+  m_state = lua_newstate(&MemoryCap::allocate, &m_memory);
   if (!m_state) throw std::runtime_error("Failed to create the interpreter: out of memory.");
+  lua_atpanic(m_state, [](lua_State* L) {
+    const char* message = lua_tostring(L, -1);
+    engine::ConsoleLog::error(std::string("Unprotected error in the interpreter: ") + (message ? message : "?"));
+    return 0;
+  });
+  lua_setwarnf(m_state, &warn, static_cast<WarningState*>(m_warnings.get()));
   *static_cast<Domain**>(lua_getextraspace(m_state)) = this;
+  m_budget.attach(m_state);  // before any coroutine exists
   m_anchor = std::make_shared<Anchor>(m_state);
   openSandbox();
   runPrelude();
@@ -232,10 +288,14 @@ void Domain::openSandbox() {
     lua_pop(L, 1);
   };
   // Scripts come from a server: no processes, no native code, no files through Lua's own
-  // library (the host offers what they need), and no ending the process.
-  for (const char* name : {"execute", "exit", "remove", "rename", "tmpname"}) clear("os", name);
-  for (const char* name : {"popen", "open", "lines", "input", "output", "tmpfile"}) clear("io", name);
+  // library (the host offers what they need), no ending the process, no reading stdin (it would
+  // block the main thread), no host environment and no changing the process's C locale. What
+  // stays: print and io.write, os.time, os.clock, os.date and os.difftime.
+  for (const char* name : {"execute", "exit", "remove", "rename", "tmpname", "getenv", "setlocale"}) clear("os", name);
+  for (const char* name : {"popen", "open", "lines", "input", "output", "tmpfile", "read", "stdin"})
+    clear("io", name);
   clear("package", "loadlib");
+  clear("package", "searchpath");
   lua_getglobal(L, "package");
   lua_pushliteral(L, "");
   lua_setfield(L, -2, "cpath");
@@ -255,11 +315,20 @@ void Domain::openSandbox() {
   lua_getglobal(L, "load");
   lua_pushcclosure(L, &textLoad, 1);
   lua_setglobal(L, "load");
-  lua_getglobal(L, "loadfile");
-  lua_pushcclosure(L, &textLoadFile, 1);
+  lua_pushnil(L);
   lua_setglobal(L, "loadfile");
   lua_pushnil(L);
   lua_setglobal(L, "dofile");
+  lua_getglobal(L, "coroutine");
+  for (const char* name : {"resume", "close"}) {
+    lua_getfield(L, -1, name);
+    lua_pushcclosure(L, &trackedResume, 1);
+    lua_setfield(L, -2, name);
+  }
+  lua_getfield(L, -1, "wrap");
+  lua_pushcclosure(L, &trackedWrap, 1);
+  lua_setfield(L, -2, "wrap");
+  lua_pop(L, 1);
   // The string metatable is shared by every script: keep it out of reach.
   lua_pushliteral(L, "");
   lua_getmetatable(L, -1);
@@ -326,7 +395,12 @@ bool Domain::protectedCall(int nargs, int nresults, std::string* error) {
   int base = lua_gettop(L) - nargs;  // index of the function
   lua_pushcfunction(L, &messageHandler);
   lua_insert(L, base);
-  int status = lua_pcall(L, nargs, nresults, base);
+  int status;
+  {
+    CallBudget::Scope budget(m_budget);
+    MemoryCap::Enforce cap(m_memory, true);
+    status = lua_pcall(L, nargs, nresults, base);
+  }
   if (status == LUA_OK) {
     lua_remove(L, base);
     return true;
@@ -339,8 +413,17 @@ bool Domain::protectedCall(int nargs, int nresults, std::string* error) {
   return false;
 }
 
+int Domain::resume(lua_State* coroutine, int nargs, int* nresults) {
+  m_anchor->drain();
+  CallBudget::Scope budget(m_budget);
+  CallBudget::Running running(m_budget, coroutine);
+  MemoryCap::Enforce cap(m_memory, true);
+  return lua_resume(coroutine, m_state, nargs, nresults);
+}
+
 bool Domain::run(std::string_view code, std::string_view chunkName) {
   if (!checkThread("run a script")) return false;
+  HostSection host(*this);
   lua_State* L = m_state;
   int top = lua_gettop(L);
   std::string chunk = "=" + std::string(chunkName);
@@ -366,6 +449,7 @@ bool Domain::loadPack(std::string_view text, std::string_view name) {
     return false;
   };
   if (!checkThread("load a script pack")) return false;
+  HostSection host(*this);
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return refuse("the pack is empty");
   if (text.front() == LUA_SIGNATURE[0]) return refuse("binary chunks are refused, a pack is Lua text");
@@ -431,6 +515,7 @@ CallResult Domain::invokeStatic(std::string_view type, std::string_view method, 
     return CallResult{};
   };
   if (!checkThread("invoke '" + what + "'")) return {};
+  HostSection host(*this);
   lua_State* L = m_state;
   int top = lua_gettop(L);
   lua_rawgetp(L, LUA_REGISTRYINDEX, &kTypes);

@@ -2,8 +2,11 @@
 // The interpreter domain: one sandboxed Lua 5.4 state that holds the script pack, the registry of
 // script types made by `class(name, base)`, the host tables `host` and `engine`, and the adapters
 // through which script classes derive from host types. Every call into it is made on the thread
-// that created it (the main thread); a call from elsewhere is refused.
+// that created it (the main thread); a call from elsewhere is refused. Scripts reach no files,
+// processes, native code, stdin, host environment or C locale; each call from the host runs
+// within a time budget and the state within an optional memory cap (DomainOptions).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,7 +17,9 @@
 #include <vector>
 
 #include "platform/script/anchor.h"
+#include "platform/script/call_budget.h"
 #include "platform/script/host_object.h"
+#include "platform/script/memory_cap.h"
 #include "platform/script/value.h"
 
 struct lua_State;
@@ -28,13 +33,21 @@ struct CallResult {
   Value result;  // the first result of the script method
 };
 
+// Settings of a domain.
+struct DomainOptions {
+  // Seconds one call from the host may run script code (call_budget.h); 0: no limit.
+  double timeBudget = 10;
+  // Bytes the Lua state may hold while scripts run (memory_cap.h); 0: no limit.
+  std::size_t memoryCap = 0;
+};
+
 // Makes the host proxy of a new script object: given the script object at `objectIndex`, pushes
 // the userdata of a proxy linked to it.
 using AdapterFactory = std::function<void(lua_State* L, int objectIndex)>;
 
 class Domain {
  public:
-  Domain();
+  explicit Domain(DomainOptions options = {});
   ~Domain();
   Domain(const Domain&) = delete;
   Domain& operator=(const Domain&) = delete;
@@ -59,9 +72,24 @@ class Domain {
   }
 
   // Calls the function below `nargs` arguments on top of the stack in protected mode with a
-  // traceback handler. On failure leaves nothing on the stack and gives the message followed by
-  // the traceback in `error`.
+  // traceback handler, within the time budget and the memory cap. On failure leaves nothing on
+  // the stack and gives the message followed by the traceback in `error`. Every call from the
+  // host into Lua goes through here (or, for coroutines, through resume()).
   bool protectedCall(int nargs, int nresults, std::string* error);
+  // lua_resume of `coroutine` from the main state, within the time budget and the memory cap.
+  int resume(lua_State* coroutine, int nargs, int* nresults);
+
+  CallBudget& budget() { return m_budget; }
+  MemoryCap& memory() { return m_memory; }
+  // Host code run between the interpreter and a nested call into it (pushing arguments,
+  // reading results): the memory cap does not hold there.
+  class HostSection {
+   public:
+    explicit HostSection(Domain& domain) : m_enforce(domain.m_memory, false) {}
+
+   private:
+    MemoryCap::Enforce m_enforce;
+  };
   // Runs a text chunk (tests, tools). Errors are logged and give false.
   bool run(std::string_view code, std::string_view chunkName = "chunk");
 
@@ -96,6 +124,11 @@ class Domain {
   void openSandbox();
   void runPrelude();
 
+  struct Warnings;
+
+  MemoryCap m_memory;  // before the state, which it outlives
+  CallBudget m_budget;
+  std::unique_ptr<Warnings> m_warnings;
   lua_State* m_state = nullptr;
   std::shared_ptr<Anchor> m_anchor;
   std::unordered_map<const TypeInfo*, AdapterFactory> m_adapters;

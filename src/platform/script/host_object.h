@@ -23,6 +23,9 @@ struct TypeInfo {
   const TypeInfo* base = nullptr;  // bound base type, if any
   void* (*toBase)(void*) = nullptr;
   bool isValue = false;            // bound as an immutable value type
+  // A value type whose copies need no destructor: its userdata get no finalizer, so the
+  // collector frees them as it frees plain userdata. Every box of such a type is a ValueBox.
+  bool trivialValue = false;
 };
 
 template <class T>
@@ -91,6 +94,15 @@ class HandleBox final : public HostBox {
  private:
   H m_handle;
 };
+
+// Whether the userdata of a Box must be finalized to destroy what it holds.
+template <class Box>
+struct NeedsFinalizer : std::true_type {};
+
+template <class T>
+class ValueBox;
+template <class T>
+struct NeedsFinalizer<ValueBox<T>> : std::bool_constant<!std::is_trivially_destructible_v<T>> {};
 
 template <class T>
 class ValueBox final : public HostBox {

@@ -78,13 +78,15 @@ R ScriptProxy::invoke(Method& method, const char* name, V&&... args) {
   if (!anchor()->onMainThread())
     throw ScriptError(std::string("Failed to call script method '") + name +
                       "': the interpreter is used off its main thread.");
+  Domain& domain = Domain::from(L);
+  Domain::HostSection host(domain);
   delegate_detail::StackGuard guard{L, lua_gettop(L)};
   lua_rawgeti(L, LUA_REGISTRYINDEX, method.ref);
   if (!pushInstance(L))
     throw ScriptError(std::string("Failed to call script method '") + name + "': the script object is gone.");
   (delegate_detail::pushArgument<V>(L, std::forward<V>(args)), ...);
   std::string error;
-  if (!Domain::from(L).protectedCall(static_cast<int>(sizeof...(V)) + 1, std::is_void_v<R> ? 0 : 1, &error))
+  if (!domain.protectedCall(static_cast<int>(sizeof...(V)) + 1, std::is_void_v<R> ? 0 : 1, &error))
     throw ScriptError(std::string("Failed to call script method '") + name + "': " + error);
   if constexpr (!std::is_void_v<R>) {
     try {

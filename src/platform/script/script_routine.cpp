@@ -59,6 +59,8 @@ bool ScriptRoutine::step() {
   }
   if (!m_thread.anchor()->onMainThread())
     throw ScriptError("Failed to resume a script routine: the interpreter is used off its main thread.");
+  Domain& domain = Domain::from(L);
+  Domain::HostSection host(domain);
   int status = lua_status(m_coroutine);
   if (status != LUA_OK && status != LUA_YIELD) {
     m_ended = true;
@@ -74,7 +76,7 @@ bool ScriptRoutine::step() {
     return false;
   }
   int results = 0;
-  status = lua_resume(m_coroutine, L, 0, &results);
+  status = domain.resume(m_coroutine, 0, &results);
   if (status == LUA_OK) {
     lua_pop(m_coroutine, results);
     m_ended = true;

@@ -10,6 +10,7 @@ HostBox* boxAt(lua_State* L, int index) {
   void* memory = lua_touserdata(L, index);
   if (!memory || lua_islightuserdata(L, index) || !lua_getmetatable(L, index)) return nullptr;
   lua_rawgetp(L, -1, &kBoxMarker);
+  // stack: ..., metatable, marker (top)
   bool ours = lua_toboolean(L, -1);
   lua_pop(L, 2);
   return ours ? static_cast<HostBox*>(memory) : nullptr;
@@ -46,6 +47,7 @@ HostBox* toBox(lua_State* L, int index) {
   if (type == LUA_TUSERDATA) return boxAt(L, index);
   if (type != LUA_TTABLE) return nullptr;
   lua_rawgetp(L, index, &kHostKey);
+  // stack: ..., proxy userdata or nil (top)
   HostBox* box = boxAt(L, -1);  // the script object keeps the userdata alive
   lua_pop(L, 1);
   return box;
@@ -80,6 +82,12 @@ void pushMetatable(lua_State* L, const TypeInfo* type) {
     throw std::runtime_error("type '" + (type->name.empty() ? std::string("?") : type->name) +
                              "' is not bound in this domain");
   }
+}
+
+const void* metatableOf(lua_State* L, const TypeInfo* type) {
+  const void* metatable = lua_rawgetp(L, LUA_REGISTRYINDEX, type) == LUA_TTABLE ? lua_topointer(L, -1) : nullptr;
+  lua_pop(L, 1);
+  return metatable;
 }
 
 }  // namespace harbor::script::stack_detail

@@ -68,11 +68,31 @@ std::shared_ptr<Anchor> anchorOf(lua_State* L);
 LuaRef pinInstance(lua_State* L, const ScriptInstance* instance);
 
 void pushMetatable(lua_State* L, const TypeInfo* type);
+// The address of the metatable of `type` in the domain of L, or null when it is not bound there.
+// Stable for the life of the domain (the registry holds the table, and Lua does not move it).
+const void* metatableOf(lua_State* L, const TypeInfo* type);
+
+// The object at `index` when it is a full userdata with the very metatable of `type` (which only
+// the binding sets, so the userdata holds a HostBox of `type`) and is not gone; else null. One
+// identity check, no classification: a derived type, a script object or anything else gives
+// null and is left to the general checks. `metatable` caches metatableOf(L, type).
+inline void* exactObject(lua_State* L, int index, const TypeInfo* type, const void*& metatable) {
+  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+  if (!metatable) metatable = metatableOf(L, type);
+  const bool same = lua_topointer(L, -1) == metatable;
+  lua_pop(L, 1);
+  return same ? static_cast<HostBox*>(lua_touserdata(L, index))->get() : nullptr;
+}
 
 template <class Box, class... A>
 void pushBox(lua_State* L, const TypeInfo* type, A&&... args) {
+  if constexpr (NeedsFinalizer<Box>::value) {
+    if (type->trivialValue)
+      throw std::logic_error("Failed to push '" + type->name + "': its values are boxed as copies only.");
+  }
   pushMetatable(L, type);  // throws when the type is not bound in this domain
   void* memory = lua_newuserdatauv(L, sizeof(Box), 0);
+  // stack: ..., metatable, userdata (top)
   try {
     new (memory) Box(std::forward<A>(args)...);
   } catch (...) {
@@ -81,6 +101,7 @@ void pushBox(lua_State* L, const TypeInfo* type, A&&... args) {
   }
   lua_rotate(L, -2, 1);
   lua_setmetatable(L, -2);
+  // stack: ..., userdata (top)
 }
 
 template <class T>
@@ -159,6 +180,7 @@ struct Stack<std::pair<K, V>> {
     index = lua_absindex(L, index);
     lua_getfield(L, index, "Key");
     lua_getfield(L, index, "Value");
+    // stack: ..., key, value (top)
     struct Pop {
       lua_State* L;
       ~Pop() { lua_pop(L, 2); }
@@ -336,6 +358,9 @@ struct Stack<std::shared_ptr<T>> {
   static void push(lua_State* L, const std::shared_ptr<T>& v) {
     using U = std::remove_cv_t<T>;
     if (!v) return lua_pushnil(L);
+    if constexpr (std::is_copy_constructible_v<U>) {
+      if (typeOf<U>().isValue) return Stack<U>::push(L, *v);  // value types are copies
+    }
     if (stack_detail::pushProxy<U>(L, v.get())) return;
     stack_detail::pushBox<SharedBox<T>>(L, &typeOf<U>(), v);
   }
@@ -418,6 +443,8 @@ template <class P, class = void>
 struct Param {
   using Base = std::remove_cvref_t<P>;
   static constexpr bool kRef = Stack<Base>::kObject;
+  // Read straight from the box when the value is exactly a Base (stack_detail::exactObject).
+  static constexpr bool kBoxed = kRef;
   using Held = std::conditional_t<kRef, Base*, Base>;
   static const char* expected() { return Stack<Base>::expected(); }
   static bool is(lua_State* L, int index) { return Stack<Base>::is(L, index); }
@@ -434,6 +461,7 @@ struct Param {
 template <class P>
 struct Param<P*, std::enable_if_t<std::is_class_v<P>>> {
   using Base = std::remove_cv_t<P>;
+  static constexpr bool kBoxed = true;
   using Held = Base*;
   static const char* expected() { return Stack<Base>::expected(); }
   static bool is(lua_State* L, int index) { return lua_isnoneornil(L, index) || Stack<Base>::is(L, index); }

@@ -9,6 +9,7 @@
 
 #include "platform/engine/console_log.h"
 #include "support/virtual_world.h"
+#include "support/world_test_access.h"
 
 namespace harbor::engine {
 namespace {
@@ -189,13 +190,17 @@ TEST_F(RoutineTest, RoutinesStoppingAndStartingEachOtherStayConsistent) {
       if (r % 11 == 0) co_return;
     }
   };
-  for (int i = 0; i < 200; ++i) handles.push_back(owners[i % owners.size()]->getComponent<Host>()->startRoutine(chaotic(0)));
+  for (int i = 0; i < 200; ++i) {
+    handles.push_back(owners[i % owners.size()]->getComponent<Host>()->startRoutine(chaotic(0)));
+    ASSERT_TRUE(WorldTestAccess::verifyRoutines(vw.world())) << "start " << i;
+  }
   for (int frame = 0; frame < 200; ++frame) {
     if (frame % 40 == 39) destroy(owners[static_cast<size_t>(frame / 40)]);
     vw.step(0.01f);
     size_t live = 0;
     for (const auto& h : handles) live += !h.done();
     ASSERT_EQ(vw->liveRoutines(), live) << "frame " << frame;
+    ASSERT_TRUE(WorldTestAccess::verifyRoutines(vw.world())) << "frame " << frame;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "platform/engine/scene_object.h"
 #include "support/temp_dir.h"
 #include "support/virtual_world.h"
+#include "support/web_request_test_access.h"
 
 namespace harbor::engine {
 namespace {
@@ -111,11 +113,10 @@ TEST(WebRequest, BodyOverTheLimitFails) {
   HttpServer server;
   server.serve("/big", std::string(5000, 'b'));
   server.serve("/chunked", std::string(5000, 'c'));
-  std::size_t saved = WebRequest::maxBodyBytes();
-  WebRequest::setMaxBodyBytes(4096);
-  auto big = WebRequest::get(server.url("/big"));
+  WebRequest::Limits limits;
+  limits.maxBodyBytes = 4096;
+  auto big = WebRequest::get(server.url("/big"), limits);
   pumpUntilDone(*big);
-  WebRequest::setMaxBodyBytes(saved);
   EXPECT_NE(big->error().find("body larger than 4096 bytes"), std::string::npos) << big->error();
   EXPECT_TRUE(big->bytes().empty());
 }
@@ -139,6 +140,61 @@ TEST(WebRequest, StalledTransferShowsPartialProgressAndDisposes) {
   EXPECT_TRUE(r->isDone());
   EXPECT_NE(r->error(), "");
   EXPECT_EQ(WebRequest::liveCount(), before);
+}
+
+// Bounded wait for loopback I/O while the world's clock stands still.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    WebRequest::pumpAll();
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+TEST(WebRequest, TimeLimitsRunOnTheWorldClock) {
+  HttpServer server;
+  server.silent("/silent");
+  for (auto p : {"/quiet", "/steady"}) {
+    server.serve(p, std::string(100, 'x'));
+    server.gate(p);
+  }
+  harbor::testing::VirtualWorld world;
+  WebRequest::Limits limits;
+  limits.connectTimeoutSeconds = 2;
+  limits.lowSpeedBytesPerSecond = 10;
+  limits.lowSpeedSeconds = 3;
+  auto silent = WebRequest::get(server.url("/silent"), limits);
+  auto quiet = WebRequest::get(server.url("/quiet"), limits);
+  auto steady = WebRequest::get(server.url("/steady"), limits);
+  ASSERT_TRUE(pumpUntil([&] {
+    return server.hits("/silent") == 1 && WebRequestTestAccess::responseBegun(server.url("/quiet")) &&
+           WebRequestTestAccess::responseBegun(server.url("/steady"));
+  }));
+  WebRequest::pumpAll();  // the clock has not moved: the windows start at 0
+
+  world.stepFor(1.9);
+  EXPECT_TRUE(silent->isInProgress());
+  world.stepFor(0.2);
+  ASSERT_TRUE(silent->isDone());
+  EXPECT_EQ(silent->error(), "Failed to receive '" + server.url("/silent") + "': no response within 2 s.");
+  EXPECT_TRUE(quiet->isInProgress());
+
+  // 30 bytes a second keeps steady above the floor; quiet moves nothing.
+  for (std::size_t sent = 30; sent <= 90; sent += 30) {
+    server.release("/steady", 30);
+    ASSERT_TRUE(pumpUntil([&] { return WebRequestTestAccess::arrived(server.url("/steady")) == sent; }));
+    world.stepFor(1.0);
+  }
+  ASSERT_TRUE(quiet->isDone());
+  EXPECT_EQ(quiet->error(), "Failed to receive '" + server.url("/quiet") + "': less than 10 bytes a second for 3 s.");
+  EXPECT_TRUE(quiet->bytes().empty());
+  EXPECT_TRUE(steady->isInProgress());
+  server.release("/steady", 10);
+  pumpUntilDone(*steady);
+  EXPECT_EQ(steady->error(), "");
+  EXPECT_EQ(steady->bytes().size(), 100u);
 }
 
 struct RoutineHost : Component {};

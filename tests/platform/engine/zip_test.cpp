@@ -13,10 +13,7 @@
 namespace harbor::engine {
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::readFile;
 
 // An archive written by the zip command line (traditional PKWARE encryption), so the reader is
 // checked against an independent writer.
@@ -48,6 +45,12 @@ TEST_F(ZipFixture, ReadsTheFirstEntryWithThePassword) {
 TEST_F(ZipFixture, FailuresAreErrorsNotCrashes) {
   std::string damaged = archive;
   damaged[damaged.size() / 2] ^= 0x5A;  // inside the compressed data
+  // Marked as strongly encrypted (general purpose flag 0x40, local and central headers): a
+  // method the reader cannot undo. Once leaked the reader; the sanitizer build catches that.
+  std::string strong = archive;
+  const auto markStrong = [&](size_t flagsAt) { strong[flagsAt] = static_cast<char>(strong[flagsAt] | 0x41); };
+  markStrong(6);
+  markStrong(strong.find(std::string("PK\x01\x02", 4)) + 8);
   struct Case {
     const char* name;
     std::string bytes;
@@ -58,6 +61,7 @@ TEST_F(ZipFixture, FailuresAreErrorsNotCrashes) {
       {"no password", archive, "", Zip::kDefaultMaxEntry},
       {"entry over the cap", archive, "5381", content.size() - 1},
       {"damaged data", damaged, "5381", Zip::kDefaultMaxEntry},
+      {"unsupported encryption", strong, "5381", Zip::kDefaultMaxEntry},
       {"truncated archive", archive.substr(0, archive.size() / 2), "5381", Zip::kDefaultMaxEntry},
       {"not a zip", std::string("plain text"), "5381", Zip::kDefaultMaxEntry},
       {"empty", std::string(), "5381", Zip::kDefaultMaxEntry},

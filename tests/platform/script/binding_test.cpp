@@ -41,6 +41,20 @@ struct Fixed {
   friend bool operator==(Fixed a, Fixed b) { return a.raw == b.raw; }
 };
 
+// A value type laid out as Fixed is, which must never pass for one.
+struct Other {
+  int raw = 0;
+};
+
+// A value type that owns memory: its copies must still be destroyed by the collector.
+struct Named {
+  std::string text;
+  static inline int alive = 0;
+  explicit Named(std::string t) : text(std::move(t)) { ++alive; }
+  Named(const Named& o) : text(o.text) { ++alive; }
+  ~Named() { --alive; }
+};
+
 class BindingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -210,6 +224,63 @@ TEST_F(BindingTest, DestroyedObjectsReadAsGone) {
   target.reset();
   EXPECT_EQ(run("assert(host.IsNull(obj))"), "");
   EXPECT_NE(run("obj:get()").find("Counter expected, got a destroyed Counter"), std::string::npos);
+}
+
+TEST_F(BindingTest, OverloadsResolveInBindingOrderForExactAndConvertedArguments) {
+  bindValue<Other>(domain, "Other").staticMethod("new", [](int raw) { return Other{raw}; }, {"raw"});
+  bindClass<Counter>(domain, "Counter")
+      .staticMethod("which", [](const Counter&) { return std::string("counter"); }, {"c"})
+      .staticMethod("which", [](const Special&) { return std::string("special"); }, {"c"})
+      .staticMethod("which", [](const Fixed&, const Fixed&) { return std::string("pair"); }, {"a", "b"})
+      .staticMethod("which", [](const Fixed&, int) { return std::string("fixed, int"); }, {"a", "b"});
+  struct Case {
+    const char* call;
+    const char* result;  // or the error text
+  };
+  const Case cases[] = {
+      {"W(host.Counter.new())", "counter"},
+      {"W(host.Special.new())", "counter"},  // the first overload takes a derived object
+      {"W(F(1), F(2))", "pair"},
+      {"W(F(1), 2)", "fixed, int"},
+      {"W(F(1), 2.0)", "fixed, int"},
+      {"W(F(1), F(2), 3)", "no overload takes (Fixed, Fixed, integer)"},
+      {"W(F(1), host.Other.new(2))", "no overload takes (Fixed, Other)"},
+      {"W(host.Other.new(1), F(2))", "no overload takes (Other, Fixed)"},
+      {"F(1) + host.Other.new(2)", "no overload takes (Fixed, Other)"},
+      {"1.5 + F(1)", "no overload takes (number, Fixed)"},  // the last overload is not alone
+      {"F(1) < host.Other.new(2)", "bad argument #2 (Fixed expected, got Other)"},
+      {"host.Counter.new(1):add(host.Counter.new(2))", "bad argument #2 'n' (integer expected, got Counter)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    const std::string code = std::string("local W, F = host.Counter.which, host.Fixed.new\nresult = ") + c.call;
+    const std::string error = run(code);
+    if (error.empty()) {
+      lua_getglobal(domain.state(), "result");
+      EXPECT_STREQ(lua_tostring(domain.state(), -1), c.result);
+      lua_pop(domain.state(), 1);
+    } else {
+      EXPECT_NE(error.find(c.result), std::string::npos) << error;
+    }
+  }
+}
+
+TEST_F(BindingTest, ValueTypesReachScriptsAsCopiesAndAreDestroyedByTheCollector) {
+  auto held = std::make_shared<Fixed>(Fixed{7});
+  bindValue<Named>(domain, "Named")
+      .staticMethod("new", [](std::string text) { return Named(std::move(text)); }, {"text"})
+      .readonlyField("text", &Named::text)
+      .metamethod("__concat", [](const Named& a, const Named& b) { return Named(a.text + b.text); });
+  bindValue<Fixed>(domain, "Fixed").staticMethod("held", [held] { return held; });
+  const int before = Named::alive;
+  EXPECT_EQ(run(R"(
+    for i = 1, 100 do assert((host.Named.new('a') .. host.Named.new('b')).text == 'ab') end
+    kept = host.Fixed.held()
+  )"), "");
+  held->raw = 8;
+  EXPECT_EQ(run("assert(kept.raw == 7 and host.Fixed.held().raw == 8)"), "");
+  domain.collectGarbage();
+  EXPECT_EQ(Named::alive, before);
 }
 
 }  // namespace
