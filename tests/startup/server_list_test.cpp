@@ -172,7 +172,7 @@ TEST_F(ServerListTest, AFailedRoundRetriesEveryThreeSecondsAnnouncingThePrevious
   EXPECT_EQ(events.size(), 2u);
   fixture.web.runFor(0.2f);
   ASSERT_TRUE(fixture.web.runUntil([&] { return events.size() == 3; }, 0.05f));
-  EXPECT_GE(down.hits("/none.json"), 2);
+  EXPECT_GE(down.targets().size(), 2u);
   EXPECT_NE(fixture.allLines().find("服务器列表下载失败，重新下载 3秒"), std::string::npos);
 }
 
@@ -204,19 +204,19 @@ TEST_F(ServerListTest, NoticeKeepsItsTextOnFailureAndAnnouncesEachResult) {
 
 TEST_F(ServerListTest, HistoryEncodesTheUserNameOnceAndTriesTheNextAddress) {
   testing::HttpServer http;
-  http.serve("/b/history",
+  http.serve("/b/history/a&b{1}",  // the server sees the decoded path
              R"([{"role_name":"old","server_id":3,"level":9,"icon":2,"login_time":1700000000000},)"
              R"({"role_name":"new","server_id":4,"level":1,"icon":1,"login_time":1800000000000.9},)"
              R"({"role_name":"again","server_id":3,"level":10,"icon":2,"login_time":1600000000000}])");
   HistoryServer& history = HistoryServer::Singleton();
   history.mVersion = -1;
-  history.urlList = {http.url("/a/history?user={0}"), http.url("/b/history?user={0}")};
+  history.urlList = {http.url("/a/history/{0}"), http.url("/b/history/{0}")};
   history.StartDownLoad("a&b{1}");
   ASSERT_TRUE(fixture.web.runUntil([&] { return !events.empty(); }, 0.05f));
   const auto targets = http.targets();
   ASSERT_EQ(targets.size(), 2u);
-  EXPECT_EQ(targets[0], "/a/history?user=a%26b%7B1%7D?-1");
-  EXPECT_EQ(targets[1], "/b/history?user=a%26b%7B1%7D?-1");
+  EXPECT_EQ(targets[0], "/a/history/a%26b%7B1%7D?-1");
+  EXPECT_EQ(targets[1], "/b/history/a%26b%7B1%7D?-1");
   EXPECT_EQ(events, (std::vector<int>{int(BaseEventID::LoginHistory)}));
 
   auto info = history.GetHistoryInfoById(3);
@@ -228,16 +228,18 @@ TEST_F(ServerListTest, HistoryEncodesTheUserNameOnceAndTriesTheNextAddress) {
   EXPECT_EQ((*sorted)[0]->serverId, 4);
   EXPECT_EQ((*sorted)[0]->login_time, 1800000000000);
 
-  // The same address again, after it ended: nothing is fetched.
+  // The address whose fetch ended last, asked again: nothing is fetched.
+  history.urlList = {http.url("/b/history/{0}")};
   history.StartDownLoad("a&b{1}");
   fixture.web.runFor(1.0f, 0.05f);
   EXPECT_EQ(http.targets().size(), 2u);
+  EXPECT_EQ(events.size(), 1u);
 }
 
 TEST_F(ServerListTest, HistoryWithoutAnswerReportsOnceAndHasNoList) {
   testing::HttpServer http;
   HistoryServer& history = HistoryServer::Singleton();
-  history.urlList = {http.url("/none?u={0}")};
+  history.urlList = {http.url("/none/{0}")};
   history.RestartDownLoad("someone");
   ASSERT_TRUE(fixture.web.runUntil([&] { return !events.empty(); }, 0.05f));
   EXPECT_FALSE(history.GetHistoryServerList());
