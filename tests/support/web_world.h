@@ -38,6 +38,9 @@ class ScopedWebLimits {
   engine::WebRequest::Limits m_saved;
 };
 
+// Web requests made while a WebWorld lives get patient time limits: its frames move virtual
+// time much faster than loopback I/O moves on a loaded machine. Tests of the limits set their
+// own with a ScopedWebLimits inside the test.
 class WebWorld {
  public:
   WebWorld() : m_clock(std::make_shared<engine::VirtualClock>()), m_world(std::make_unique<engine::World>(m_clock)) {
@@ -91,6 +94,7 @@ class WebWorld {
   }
 
  private:
+  ScopedWebLimits m_patient{ScopedWebLimits::patient()};
   std::shared_ptr<engine::VirtualClock> m_clock;
   std::unique_ptr<engine::World> m_world;
 };
