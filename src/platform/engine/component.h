@@ -8,6 +8,7 @@
 // onDestroy (once, if awake ran).
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/object.h"
@@ -17,6 +18,8 @@ namespace harbor::engine {
 
 class SceneObject;
 class Transform;
+bool SendMessageToObject(const std::string& objectName, const std::string& method, const std::string& value);
+void SendApplicationPause(bool paused);
 
 class Component : public Object {
  public:
@@ -46,10 +49,20 @@ class Component : public Object {
   virtual void onGUI() {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
+  // A message from the platform by method name (see SendMessageToObject); true when taken.
+  virtual bool receiveMessage(const std::string& method, const std::string& value) {
+    (void)method;
+    (void)value;
+    return false;
+  }
+  // The application was paused (sent to the background) or resumed; see SendApplicationPause.
+  virtual void onApplicationPause(bool paused) { (void)paused; }
 
  private:
   friend class SceneObject;
   friend class World;
+  friend bool SendMessageToObject(const std::string&, const std::string&, const std::string&);
+  friend void SendApplicationPause(bool);
   // Bring hooks in line with the current activity: awake/onEnable when it became active,
   // onDisable when it stopped being.
   void refreshActivity();
