@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/engine/file_layer.h"
+
 namespace harbor::engine {
 
 namespace {
@@ -276,30 +278,7 @@ std::optional<JsonNode> StoredTree::decode(std::string_view bytes, std::string* 
 }
 
 bool StoredTree::Save(const JsonNode& root, const std::filesystem::path& path, std::string* error) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  fs::path tmp = path;
-  tmp += ".tmp";
-  std::string bytes = encode(root);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write " + tmp.string();
-      out.close();
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    if (error) *error = ec.message();
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  return FileLayer::Replace(path, encode(root), error);
 }
 
 std::optional<JsonNode> StoredTree::Load(const std::filesystem::path& path, std::string* error) {

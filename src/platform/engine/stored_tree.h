@@ -33,8 +33,8 @@ class StoredTree {
   // nullopt with *error on truncation, an unknown tag or a count past the end.
   static std::optional<JsonNode> decode(std::string_view bytes, std::string* error = nullptr);
 
-  // Writes a temporary file beside `path` and renames it into place (creating the folder),
-  // so a kill leaves the old or the new file.
+  // Writes through FileLayer::Replace (temporary file beside `path`, then a rename; the folder
+  // is created), so a kill leaves the old or the new file.
   static bool Save(const JsonNode& root, const std::filesystem::path& path, std::string* error = nullptr);
   static std::optional<JsonNode> Load(const std::filesystem::path& path, std::string* error = nullptr);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/file_layer.h"
 #include "support/store_hex.h"
 #include "support/temp_dir.h"
 
@@ -159,7 +160,7 @@ TEST(StoredTree, SaveReplacesTheFileThroughATemporaryOne) {
   small.set("md5", "0A1B");
   ASSERT_TRUE(StoredTree::Save(small, path));
   EXPECT_EQ(std::filesystem::file_size(path), 15u);  // no bytes of the older, longer file remain
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  EXPECT_FALSE(std::filesystem::exists(path.string() + std::string(FileLayer::kTempSuffix)));
   auto back = StoredTree::Load(path);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->get("md5").text(), "0A1B");
