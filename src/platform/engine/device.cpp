@@ -69,7 +69,11 @@ bool Device::openURL(const std::string& url) {
 
 const std::vector<std::string>& Device::openedURLs() { return state().opened; }
 
-void Device::reset() { state() = DeviceState(); }
+void Device::reset() {
+  state() = DeviceState();
+  setSystemLanguage(SystemLanguage::English);
+  setUniqueIdentifier({});
+}
 
 bool SendMessageToObject(const std::string& objectName, const std::string& method, const std::string& value) {
   World* world = World::current();

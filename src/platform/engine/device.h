@@ -1,10 +1,14 @@
 #pragma once
-// The device as the engine reports it: network reachability, battery level, the clipboard, and
-// the system's URL opener. The executable and tests set these; the opener records what it is
-// asked to open (the executable prints it) and starts nothing. Main thread only.
+// The device as the engine reports it: its language and identifier, network reachability,
+// battery level, the clipboard, free storage, and the system's URL opener. The executable and
+// tests set these; the opener records what it is asked to open (the executable prints it) and
+// starts nothing. Language and identifier reads are safe from any thread once set; the rest is
+// main thread only.
 
 #include <string>
 #include <vector>
+
+#include "platform/engine/system_language.h"
 
 namespace harbor::engine {
 
@@ -12,6 +16,12 @@ enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwor
 
 class Device {
  public:
+  // English until set.
+  static SystemLanguage systemLanguage();
+  static void setSystemLanguage(SystemLanguage language);
+  // The device's unique identifier ("" until set).
+  static std::string uniqueIdentifier();
+  static void setUniqueIdentifier(std::string id);
   static NetworkReachability reachability();
   static void setReachability(NetworkReachability value);
   // 0..1, negative when unknown.
@@ -28,6 +38,7 @@ class Device {
   static bool openURL(const std::string& url);
   static const std::vector<std::string>& openedURLs();
 
+  // Everything back to the defaults (tests).
   static void reset();
 };
 

@@ -55,9 +55,5 @@ void Device::setUniqueIdentifier(std::string id) {
   g_id = std::move(id);
 }
 
-void Device::reset() {
-  setSystemLanguage(SystemLanguage::English);
-  setUniqueIdentifier({});
-}
 
 }  // namespace harbor::engine

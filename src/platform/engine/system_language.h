@@ -1,6 +1,6 @@
 #pragma once
-// The device's language and identity, as the start-up code reads them. Set by the executable
-// at start and by tests; reads are safe from any thread once set.
+// The device languages and their names. The device's current language is read through
+// engine::Device (device.h, included here for its callers).
 
 #include <optional>
 #include <string>
@@ -23,16 +23,7 @@ std::string_view SystemLanguageName(SystemLanguage language);
 // The value whose name equals `name` ignoring ASCII case; nullopt when none does.
 std::optional<SystemLanguage> FindSystemLanguage(std::string_view name);
 
-class Device {
- public:
-  // English until set.
-  static SystemLanguage systemLanguage();
-  static void setSystemLanguage(SystemLanguage language);
-  // The device's unique identifier ("" until set).
-  static std::string uniqueIdentifier();
-  static void setUniqueIdentifier(std::string id);
-  // Back to the defaults (tests).
-  static void reset();
-};
 
 }  // namespace harbor::engine
+
+#include "platform/engine/device.h"
