@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <limits>
 
 #include "core/debuger.h"
 #include "platform/engine/console_log.h"
@@ -50,9 +51,14 @@ void BaseDownloader::onLoadCmp(const std::string&, bool success, const Bytes* by
 }
 
 void BaseDownloader::onLoadUpdate(const std::string&, float progress, std::uint64_t loadedBytes) {
-  if (progress > 0 && loadedBytes != 0)
-    StartupTip::Singleton().TipProgress(m_className, progress,
-                                        static_cast<std::int64_t>(static_cast<double>(loadedBytes) / progress), false);
+  if (!(progress > 0) || loadedBytes == 0) return;
+  // The expected total; a tiny progress must not overflow the 64-bit size.
+  const double total = static_cast<double>(loadedBytes) / progress;
+  const double cap = static_cast<double>(std::numeric_limits<std::int64_t>::max());
+  StartupTip::Singleton().TipProgress(m_className, progress,
+                                      total >= cap ? std::numeric_limits<std::int64_t>::max()
+                                                   : static_cast<std::int64_t>(total),
+                                      false);
 }
 
 std::string BaseDownloader::getDownloadUrl() {

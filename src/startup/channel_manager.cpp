@@ -3,6 +3,7 @@
 #include "core/debuger.h"
 #include "platform/engine/console_log.h"
 #include "platform/engine/packaged_resources.h"
+#include "startup/json_read.h"
 #include "startup/version_config.h"
 
 namespace harbor {
@@ -19,9 +20,9 @@ void ChannelManager::Init() {
     engine::ConsoleLog::error(kMissingText);
     return;
   }
-  auto doc = engine::JsonNode::parse(*text);
-  if (!doc || !doc->isObject()) return;
-  json = std::move(*doc);
+  engine::JsonNode doc = json_read::Parse(*text);
+  if (!doc.isObject()) return;
+  json = std::move(doc);
   const engine::JsonNode* current = json.find("current");
   if (!current) return;
   curChannelName = current->asString();

@@ -121,6 +121,7 @@ void LanguageConfig::LoadLanguage() {
 }
 
 void LanguageConfig::reset() {
+  ResDepManager::DefaultLanguageSource = nullptr;
   DefaultLanguage.clear();
   EditorLanguage.clear();
   for (auto& [key, field] : Texts()) field->clear();

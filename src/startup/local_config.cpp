@@ -12,6 +12,8 @@
 #include "resources/ab_manager.h"
 #include "resources/path_util.h"
 #include "startup/channel_manager.h"
+#include "startup/json_read.h"
+#include "startup/single_instance.h"
 #include "startup/startup_tip.h"
 #include "startup/version_compare.h"
 
@@ -24,11 +26,6 @@ constexpr const char* kBackToFormal = "你已经切回Formal配置，重启生�
 constexpr const char* kSwitchedToFake = "你发现了一个秘密，已切换至fake配置，重启生效";
 constexpr const char* kWriteFailed = "写入磁盘出错 LocalConfig";
 constexpr const char* kClassName = "LocalConfig";
-
-std::unique_ptr<LocalConfig>& instance() {
-  static std::unique_ptr<LocalConfig> p;
-  return p;
-}
 
 const engine::JsonNode* objectMember(const engine::JsonNode& tree, const std::string& key) {
   const engine::JsonNode* m = tree.find(key);
@@ -48,12 +45,14 @@ engine::JsonNode withoutGestures(engine::JsonNode node, bool isProfile) {
 }
 
 void appendTexts(const engine::JsonNode& tree, const char* key, std::vector<std::string>& out) {
-  const engine::JsonNode& list = tree.get(LocalConfig::FORMAL_KEY).get(key).get(ChannelManager::ChannelName());
+  const engine::JsonNode& list =
+      tree.get(LocalConfig::FORMAL_KEY).get(key).get(ChannelManager::ChannelName());
   if (!list.isArray()) return;
   for (const auto& item : list.children()) out.push_back(item.asString());
 }
 
-void makeList(const std::vector<std::string>& prefixes, const std::string& urlSuffix, std::vector<std::string>& list) {
+void makeList(const std::vector<std::string>& prefixes, const std::string& urlSuffix,
+              std::vector<std::string>& list) {
   list.clear();
   for (const auto& prefix : prefixes) {
     // An absolute suffix is taken once, and only when there is a prefix at all.
@@ -67,13 +66,12 @@ void makeList(const std::vector<std::string>& prefixes, const std::string& urlSu
 
 }  // namespace
 
-LocalConfig& LocalConfig::Singleton() {
-  auto& p = instance();
-  if (!p) p = std::make_unique<LocalConfig>();
-  return *p;
-}
+LocalConfig& LocalConfig::Singleton() { return SingleInstance<LocalConfig>::get(); }
 
-void LocalConfig::reset() { instance().reset(); }
+void LocalConfig::reset() {
+  SingleInstance<LocalConfig>::drop();
+  ABManager::FullPackage = nullptr;
+}
 
 void LocalConfig::Init() {
   json = engine::JsonNode();
@@ -101,12 +99,13 @@ void LocalConfig::Init() {
   engine::JsonNode packaged;
   std::string name = std::filesystem::path(PathUtil::BuildInVersionConfigName).stem().string();
   if (auto text = engine::PackagedResources::LoadText(name)) {
-    auto tree = engine::JsonNode::parse(*text);
-    if (tree && tree->isObject()) {
-      packaged = std::move(*tree);
+    engine::JsonNode tree = json_read::Parse(*text);
+    if (tree.isObject()) {
+      packaged = std::move(tree);
       engine::ConsoleLog::info("内部 LocalConfig=" + withoutGestures(packaged, false).dump());
     } else {
-      engine::ConsoleLog::info("内部 LocalConfig=<" + std::to_string(text->size()) + " bytes, not an object>");
+      engine::ConsoleLog::info("内部 LocalConfig=<" + std::to_string(text->size()) +
+                               " bytes, not an object>");
     }
   }
 
@@ -127,7 +126,8 @@ void LocalConfig::Init() {
   if (!storedProfile || !storedProfile->contains("appVer")) {
     usePackaged();
   } else {
-    const std::string packagedVer = packagedProfile ? packagedProfile->get("appVer").asString() : std::string();
+    const std::string packagedVer =
+        packagedProfile ? packagedProfile->get("appVer").asString() : std::string();
     int order = VersionCompare::CompareVersion(packagedVer, storedProfile->get("appVer").asString());
     if (order != 0) {
       usePackaged();
@@ -160,7 +160,8 @@ void LocalConfig::Init() {
     for (const auto& profile : json.children()) {
       const engine::JsonNode* cmd = profile.isObject() ? profile.find("cmd") : nullptr;
       if (!cmd || cmd->asString().empty()) continue;
-      Debuger::AddTrigger(cmd->asString(), [](const std::string& g) { LocalConfig::Singleton().onFakeTriggerd(g); });
+      Debuger::AddTrigger(cmd->asString(),
+                          [](const std::string& g) { LocalConfig::Singleton().onFakeTriggerd(g); });
     }
   }
 

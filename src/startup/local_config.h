@@ -16,6 +16,9 @@
 
 namespace harbor {
 
+template <class T>
+class SingleInstance;
+
 class LocalConfig {
  public:
   static constexpr const char* FORMAL_KEY = "formal";
@@ -69,6 +72,7 @@ class LocalConfig {
 
  private:
   friend struct LocalConfigTestAccess;
+  friend class SingleInstance<LocalConfig>;
   static void reset();
   std::string m_profileName;
 };

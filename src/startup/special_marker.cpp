@@ -1,11 +1,10 @@
 #include "startup/special_marker.h"
 
-#include <memory>
-
 #include "core/debuger.h"
 #include "platform/engine/system_language.h"
 #include "startup/channel_manager.h"
 #include "startup/json_read.h"
+#include "startup/single_instance.h"
 #include "startup/text_format.h"
 #include "startup/url_path.h"
 #include "startup/version_config.h"
@@ -19,25 +18,17 @@ constexpr const char* kMarked = "SpecialMarker 标记成功";
 constexpr const char* kParseFailed = "SpecialMarker 解析json失败>";
 constexpr const char* kFetchFailed = "SpecialMarker 失败>";
 
-std::unique_ptr<SpecialMarker>& instance() {
-  static std::unique_ptr<SpecialMarker> p;
-  return p;
-}
-
 }  // namespace
 
 SpecialMarker::SpecialMarker() : BaseDownloader("SpecialMarker") {}
 
-SpecialMarker& SpecialMarker::Singleton() {
-  auto& p = instance();
-  if (!p) p.reset(new SpecialMarker());
-  return *p;
-}
+SpecialMarker& SpecialMarker::Singleton() { return SingleInstance<SpecialMarker>::get(); }
 
-void SpecialMarker::reset() { instance().reset(); }
+void SpecialMarker::reset() { SingleInstance<SpecialMarker>::drop(); }
 
 std::string SpecialMarker::getDownloadUrl() {
-  return FormatText(getOrgUrl(), {ChannelManager::Channel(), EncodeUrlPath(engine::Device::uniqueIdentifier())});
+  return FormatText(getOrgUrl(),
+                    {ChannelManager::Channel(), EncodeUrlPath(engine::Device::uniqueIdentifier())});
 }
 
 void SpecialMarker::Download() {

@@ -9,6 +9,9 @@
 
 namespace harbor {
 
+template <class T>
+class SingleInstance;
+
 class SpecialMarker : public BaseDownloader {
  public:
   static SpecialMarker& Singleton();
@@ -24,6 +27,7 @@ class SpecialMarker : public BaseDownloader {
 
  private:
   friend struct SpecialMarkerTestAccess;
+  friend class SingleInstance<SpecialMarker>;
   SpecialMarker();
   static void reset();
 };

@@ -1,13 +1,12 @@
 #include "startup/version_config.h"
 
-#include <memory>
-
 #include "core/debuger.h"
 #include "platform/engine/console_log.h"
 #include "resources/path_util.h"
 #include "startup/channel_manager.h"
 #include "startup/json_read.h"
 #include "startup/local_config.h"
+#include "startup/single_instance.h"
 #include "startup/startup_tip.h"
 #include "startup/text_format.h"
 
@@ -21,11 +20,6 @@ constexpr const char* kNetworkError = "网络错误:";
 constexpr const char* kAutoRetry = "失败后自动从新下载>";
 constexpr const char* kRedacted = "***";
 
-std::unique_ptr<VersionConfig>& instance() {
-  static std::unique_ptr<VersionConfig> p;
-  return p;
-}
-
 std::string redacted(engine::JsonNode doc, std::size_t length) {
   if (!doc.isObject()) return "<" + std::to_string(length) + " bytes, not an object>";
   if (doc.contains("codeKey")) doc.set("codeKey", kRedacted);
@@ -36,14 +30,10 @@ std::string redacted(engine::JsonNode doc, std::size_t length) {
 
 VersionConfig::VersionConfig() : BaseDownloader(kClassName) {}
 
-VersionConfig& VersionConfig::Singleton() {
-  auto& p = instance();
-  if (!p) p.reset(new VersionConfig());
-  return *p;
-}
+VersionConfig& VersionConfig::Singleton() { return SingleInstance<VersionConfig>::get(); }
 
 void VersionConfig::reset() {
-  instance().reset();
+  SingleInstance<VersionConfig>::drop();
   IsInAuditing = false;
 }
 
@@ -55,20 +45,25 @@ void VersionConfig::Download() {
   std::string url = getDownloadUrl();
   StartupTip::Singleton().TipProgress(kClassName, 0, 0, true);
   engine::ConsoleLog::info("开始下载：url=" + url);
-  WWWLoader::Singleton().Download(url, completeHandler(), updateHandler(), std::to_string(LocalTicks()), loadCache);
+  WWWLoader::Singleton().Download(url, completeHandler(), updateHandler(), std::to_string(LocalTicks()),
+                                  loadCache);
 }
 
 void VersionConfig::onLoadCmp(const std::string& path, bool success, const Bytes* bytes) {
-  engine::ConsoleLog::info("VersionConfig onLoadCmp path=" + path + ",success=" + (success ? "True" : "False"));
+  engine::ConsoleLog::info("VersionConfig onLoadCmp path=" + path +
+                           ",success=" + (success ? "True" : "False"));
   BaseDownloader::onLoadCmp(path, success, bytes);
   if (!Loaded) return;
   auto noNetwork = [] {
-    StartupTip::Singleton().TipNoNetwork(kClassName, [] { VersionConfig::Singleton().ReDownload(); }, nullptr);
+    StartupTip::Singleton().TipNoNetwork(
+        kClassName, [] { VersionConfig::Singleton().ReDownload(); }, nullptr);
   };
   if (success && bytes) {
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     engine::JsonNode doc = json_read::Parse(text);
     Debuger::Log(redacted(doc, text.size()));
+    // Kept: a reply that is no configuration asks the player instead of trying the next
+    // address; callers rely on it.
     if (!apply(doc)) {
       Debuger::Log(kUnparsable, className());
       noNetwork();
@@ -121,6 +116,7 @@ bool VersionConfig::apply(const engine::JsonNode& doc) {
   if (!codeKey.empty()) PathUtil::ByteCode = std::move(codeKey);
   std::string cdnUrl = Text(doc, "cdnUrl");
   CDNPath = cdnUrl.rfind("http", 0) == 0 ? cdnUrl : local.GetChannelUrl(0) + cdnUrl;
+  // Kept: a missing address key reads "" and expands to the bare prefixes; callers rely on it.
   local.MakeUrlList(Text(doc, "appUrl"), AppUrlList);
   local.MakeUrlList(Text(doc, "backResUrl"), BackResUrlList);
   local.MakeUrlList(Text(doc, "forceResUrl"), ForceResUrlList);

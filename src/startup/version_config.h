@@ -17,6 +17,9 @@
 
 namespace harbor {
 
+template <class T>
+class SingleInstance;
+
 class VersionConfig : public BaseDownloader {
  public:
   // Automatic rounds after the first failed one.
@@ -66,6 +69,7 @@ class VersionConfig : public BaseDownloader {
 
  private:
   friend struct VersionConfigTestAccess;
+  friend class SingleInstance<VersionConfig>;
   VersionConfig();
   static void reset();
   // Reads a parsed document into the fields; false when it is no object or has no "app".

@@ -1,36 +1,24 @@
 #include "startup/version_config_checker.h"
 
-#include <memory>
-
 #include "core/debuger.h"
 #include "startup/json_read.h"
 #include "startup/local_config.h"
+#include "startup/single_instance.h"
 #include "startup/version_config.h"
 
 namespace harbor {
-namespace {
-
-std::unique_ptr<VersionConfigChecker>& instance() {
-  static std::unique_ptr<VersionConfigChecker> p;
-  return p;
-}
-
-}  // namespace
 
 VersionConfigChecker::VersionConfigChecker() : BaseDownloader("VersionConfigChecker") {}
 
 VersionConfigChecker& VersionConfigChecker::Singleton() {
-  auto& p = instance();
-  if (!p) p.reset(new VersionConfigChecker());
-  return *p;
+  return SingleInstance<VersionConfigChecker>::get();
 }
 
-void VersionConfigChecker::reset() { instance().reset(); }
+void VersionConfigChecker::reset() { SingleInstance<VersionConfigChecker>::drop(); }
 
 void VersionConfigChecker::Download() {
   WWWLoader::Singleton().Download(getDownloadUrl(), completeHandler(), updateHandler(),
-                                  std::to_string(LocalTicks()),
-                                  loadCache);
+                                  std::to_string(LocalTicks()), loadCache);
 }
 
 void VersionConfigChecker::onLoadCmp(const std::string& path, bool success, const Bytes* bytes) {
@@ -50,7 +38,8 @@ void VersionConfigChecker::onLoadCmp(const std::string& path, bool success, cons
   TipForceResInGame = Bool(doc, "tipForceRes");
   IsForceUpdateResInGame = Bool(doc, "forceForceRes");
   const LocalConfig& local = LocalConfig::Singleton();
-  bool needed = local.LocalAppVersion < AppVersion || (local.LocalForceResVersion < ForceResVersion && TipForceResInGame);
+  bool needed = local.LocalAppVersion < AppVersion ||
+                (local.LocalForceResVersion < ForceResVersion && TipForceResInGame);
   if (needed && mCallback) mCallback();
 }
 

@@ -10,6 +10,9 @@
 
 namespace harbor {
 
+template <class T>
+class SingleInstance;
+
 class VersionConfigChecker : public BaseDownloader {
  public:
   static VersionConfigChecker& Singleton();
@@ -30,6 +33,7 @@ class VersionConfigChecker : public BaseDownloader {
 
  private:
   friend struct VersionConfigCheckerTestAccess;
+  friend class SingleInstance<VersionConfigChecker>;
   VersionConfigChecker();
   static void reset();
 };

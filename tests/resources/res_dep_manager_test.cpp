@@ -90,6 +90,20 @@ TEST_F(ResDepManagerTest, IsDefLanguageTruthTable) {
   }
 }
 
+TEST_F(ResDepManagerTest, DefaultLanguageIsReadThroughTheInstalledSourceInLowerCase) {
+  std::string scriptDefault = "Chinese";
+  ResDepManager::DefaultLanguage = "english";  // ignored while a source is installed
+  ResDepManager::DefaultLanguageSource = [&] { return scriptDefault; };
+  deps.languageList = {"english", "chinese"};
+  deps.lanaugeConfMap["ui_main"] = true;
+  PathUtil::resLanguage = "chinese";
+  EXPECT_FALSE(deps.IsDefLanguage("ui_main"));
+  scriptDefault = "English";  // changed later: no stale copy
+  EXPECT_TRUE(deps.IsDefLanguage("ui_main"));
+  ResDepManager::DefaultLanguageSource = nullptr;
+  EXPECT_EQ(ResDepManager::CurrentDefaultLanguage(), "english");
+}
+
 TEST_F(ResDepManagerTest, CyclesInADownloadedTableAreBroken) {
   package(content::DependencyTable({{"p", {"q"}}}), "");
   store.writePack("loop.dbytes", content::DependencyTable({{"x", {"x", "y"}}, {"q", {"p", "y"}}, {"y", {}}}));

@@ -126,7 +126,6 @@ TEST_F(LocalConfigTest, ReadsTheProfileFieldsAndInstallsFullPackage) {
   EXPECT_TRUE(ABManager::FullPackage());
   EXPECT_EQ(config().channelUrlList, (std::vector<std::string>{"http://a/", "http://b/"}));
   EXPECT_EQ(config().loginUrlList, (std::vector<std::string>{"http://l/"}));
-  ABManager::FullPackage = nullptr;
 }
 
 TEST_F(LocalConfigTest, MakesAddressListsFromThePrefixes) {

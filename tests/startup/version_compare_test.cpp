@@ -19,8 +19,8 @@ TEST(VersionCompare, ComparesCommonPartsAsIntegers) {
       {"1.2", "1.2.0.1", 0},
       {"1.2", "1.2.5", 0},
       {"2", "10", -1},
-      {"1.x", "1.0", 0},                 // a part that does not parse counts as 0
-      {"1.99999999999", "1.0", 0},       // an overflowing part does not parse
+      {"1.x", "1.0", 0},            // a part that does not parse counts as 0
+      {"1.99999999999", "1.0", 0},  // an overflowing part does not parse
       {"1.2147483647", "1.2147483646", 1},
       {"-1", "0", -1},
       {"1..2", "1.0.1", 1},
@@ -41,10 +41,10 @@ TEST(VersionCompare, ConvertSumsParsingPartsIn64BitsAndClamps) {
       {"1.2.3", 6},
       {"7", 7},
       {"1.a.3", 4},
-      {"2147483647.1", 2147483647},           // the 32-bit sum would wrap
+      {"2147483647.1", 2147483647},  // the 32-bit sum would wrap
       {"2147483647.2147483647", 2147483647},
       {"-2147483648.-1", -2147483648},
-      {"99999999999.5", 5},                   // an overflowing part does not parse
+      {"99999999999.5", 5},  // an overflowing part does not parse
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ver);

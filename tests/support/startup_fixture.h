@@ -12,6 +12,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/system_language.h"
 #include "resources/www_loader.h"
+#include "support/http_server.h"
 #include "support/recording_startup_tip.h"
 #include "support/startup_access.h"
 #include "support/store_fixture.h"
@@ -42,15 +43,32 @@ class StartupFixture : public StoreFixture {
     engine::Device::reset();
   }
 
-  // Every line written so far to the engine's console and error log, Debuger's included.
+  // Every line written so far to the engine's console and error log, and every line the debug
+  // console holds or is about to show.
   std::string allLines() const {
     std::string out;
     for (const auto& e : log.entries()) out += e.text + "\n";
+    for (const auto& line : Debuger::logList) out += line.msg + "\n";
+    for (const auto& [text, color] : Debuger::toLogQueue) out += text + "\n";
     return out;
   }
 
+  static WebWorld& sharedWorld() {
+    static WebWorld* world = new WebWorld();
+    return *world;
+  }
+
+  // Requests of path seen by the server (answered or failed), whatever their query.
+  static int requests(const HttpServer& server, const std::string& path) {
+    int n = 0;
+    for (const auto& t : server.targets()) n += t == path || t.rfind(path + "?", 0) == 0;
+    return n;
+  }
+
   engine::LogCapture log;
-  WebWorld web;
+  // One world for the whole test program: the web loader is a process-wide singleton whose
+  // runners live on the scheduler of the world that started them.
+  WebWorld& web = sharedWorld();
   test::RecordingStartupTip* tip = nullptr;
 };
 
