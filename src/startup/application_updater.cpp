@@ -13,6 +13,7 @@
 #include "sdk/game_sdk.h"
 #include "startup/android_app_updater_monitor.h"
 #include "startup/channel_manager.h"
+#include "startup/single_instance.h"
 #include "startup/local_config.h"
 #include "startup/startup_tip.h"
 #include "startup/text_format.h"
@@ -33,11 +34,6 @@ constexpr const char* kOpenPage = "打开网页>>>";
 constexpr const char* kInstall = "开始安装app";
 constexpr const char* kStoreFailedOnStart = "跳转引用商店失败>>>";
 constexpr const char* kStoreFailedOnInstall = "跳转应用商店失败>>>";
-
-std::unique_ptr<ApplicationUpdater>& instance() {
-  static std::unique_ptr<ApplicationUpdater> p;
-  return p;
-}
 
 bool startsWithHttp(const std::string& s) { return s.rfind("http", 0) == 0; }
 
@@ -85,16 +81,13 @@ void delayStop(std::int64_t id) {
 
 ApplicationUpdater::ApplicationUpdater() : BaseDownloader(kClassName) {}
 
-ApplicationUpdater& ApplicationUpdater::Singleton() {
-  auto& p = instance();
-  if (!p) p.reset(new ApplicationUpdater());
-  return *p;
+ApplicationUpdater& ApplicationUpdater::Singleton() { return SingleInstance<ApplicationUpdater>::get(); }
+
+ApplicationUpdater::~ApplicationUpdater() {
+  if (installTimerID != -1) delayStop(installTimerID);
 }
 
-void ApplicationUpdater::reset() {
-  if (auto& p = instance(); p && p->installTimerID != -1) delayStop(p->installTimerID);
-  instance().reset();
-}
+void ApplicationUpdater::reset() { SingleInstance<ApplicationUpdater>::drop(); }
 
 std::string ApplicationUpdater::getDownloadUrl() {
   return FormatText(getOrgUrl(), {ChannelManager::Channel(), LocalConfig::Singleton().ConfigTag, std::to_string(mVersion)});

@@ -19,6 +19,9 @@
 
 namespace harbor {
 
+template <class T>
+class SingleInstance;
+
 class ApplicationUpdater : public BaseDownloader {
  public:
   static constexpr const char* APP_PATH_KEY = "afu_TempAppKey";
@@ -27,6 +30,7 @@ class ApplicationUpdater : public BaseDownloader {
   static constexpr float kInstallDelay = 3.0f;
 
   static ApplicationUpdater& Singleton();
+  ~ApplicationUpdater() override;
 
   void CheckUpdate(Callback callback, bool useCache) override;
   // getOrgUrl() formatted with {0} channel id, {1} configuration tag, {2} mVersion.
@@ -40,6 +44,7 @@ class ApplicationUpdater : public BaseDownloader {
 
  private:
   friend struct ApplicationUpdaterTestAccess;
+  friend class SingleInstance<ApplicationUpdater>;
   ApplicationUpdater();
   static void reset();
 

@@ -12,6 +12,7 @@
 #include "sdk/game_sdk.h"
 #include "startup/json_read.h"
 #include "startup/local_config.h"
+#include "startup/single_instance.h"
 
 namespace harbor {
 namespace {
@@ -22,11 +23,6 @@ constexpr const char* kListFailed = "偷跑列表下载失败，请检查网络�
 constexpr const char* kCount = "-----------偷跑长度";
 constexpr const char* kDone = "-----------偷跑已完成";
 constexpr const char* kDiskLow = "-----------磁盘空间不足，偷跑稍后再作尝试";
-
-std::unique_ptr<BackFileList>& instance() {
-  static std::unique_ptr<BackFileList> p;
-  return p;
-}
 
 std::int32_t intOf(const engine::JsonNode* n) { return n && n->isScalar() ? n->asInt() : 0; }
 std::string textOf(const engine::JsonNode* n) { return n && n->isScalar() ? n->text() : std::string(); }
@@ -54,20 +50,15 @@ BackFileList::FileEntry entryOf(const engine::JsonNode& r, std::string folder, s
 
 BackFileList::BackFileList() : BaseDownloader(kClassName) {}
 
-BackFileList& BackFileList::Singleton() {
-  auto& p = instance();
-  if (!p) p.reset(new BackFileList());
-  return *p;
+BackFileList& BackFileList::Singleton() { return SingleInstance<BackFileList>::get(); }
+
+BackFileList::~BackFileList() {
+  stop(checkId);
+  stop(m_startId);
+  stop(m_retryId);
 }
 
-void BackFileList::reset() {
-  if (auto& p = instance()) {
-    stop(p->checkId);
-    stop(p->m_startId);
-    stop(p->m_retryId);
-  }
-  instance().reset();
-}
+void BackFileList::reset() { SingleInstance<BackFileList>::drop(); }
 
 std::int64_t BackFileList::delayed(float seconds, void (BackFileList::*step)()) {
   CoroutineManager* scheduler = CoroutineManager::Singleton.get();

@@ -20,6 +20,9 @@
 
 namespace harbor {
 
+template <class T>
+class SingleInstance;
+
 class BackFileList : public BaseDownloader {
  public:
   using FileEntry = ForceFileList::FileEntry;
@@ -35,6 +38,7 @@ class BackFileList : public BaseDownloader {
   static constexpr std::uint64_t kSizeFrames = 5;
 
   static BackFileList& Singleton();
+  ~BackFileList() override;
 
   void Download() override;
   void onLoadCmp(const std::string& path, bool success, const Bytes* bytes) override;
@@ -68,6 +72,7 @@ class BackFileList : public BaseDownloader {
 
  private:
   friend struct BackFileListTestAccess;
+  friend class SingleInstance<BackFileList>;
   BackFileList();
   static void reset();
 

@@ -10,6 +10,7 @@
 #include "resources/path_util.h"
 #include "resources/safe_name.h"
 #include "startup/back_file_list.h"
+#include "startup/single_instance.h"
 #include "startup/text_format.h"
 #include "startup/url_path.h"
 #include "startup/version_config.h"
@@ -19,11 +20,6 @@ namespace {
 
 // The system's text; the logs rely on it word for word.
 constexpr const char* kWriteError = "写文件出错 LanguageFileList";
-
-std::unique_ptr<LanguageFileList>& instance() {
-  static std::unique_ptr<LanguageFileList> p;
-  return p;
-}
 
 WWWLoader& loader() { return LanguageFileList::Loader ? *LanguageFileList::Loader : WWWLoader::Singleton(); }
 
@@ -45,13 +41,9 @@ bool usable(const LanguageFileList::FileEntry& e) {
 
 }  // namespace
 
-LanguageFileList& LanguageFileList::Singleton() {
-  auto& p = instance();
-  if (!p) p.reset(new LanguageFileList());
-  return *p;
-}
+LanguageFileList& LanguageFileList::Singleton() { return SingleInstance<LanguageFileList>::get(); }
 
-void LanguageFileList::reset() { instance().reset(); }
+void LanguageFileList::reset() { SingleInstance<LanguageFileList>::drop(); }
 
 LanguageFileList::Plan LanguageFileList::plan(const std::string& language, bool includeBackRes) {
   Plan p;
@@ -114,8 +106,9 @@ void LanguageFileList::start() {
       manager.SetServerVersion(e.resName, e.folder, e.version, "");
       loader().Download(
           toDownloadList[i],
-          [self = this, round, i](const std::string&, bool success, const WWWLoader::Bytes* bytes) {
-            if (instance().get() == self) self->onFileLoaded(round, i, success, bytes);
+          [this, alive = std::weak_ptr<bool>(m_alive), round, i](const std::string&, bool success,
+                                                                  const WWWLoader::Bytes* bytes) {
+            if (alive.lock()) onFileLoaded(round, i, success, bytes);
           },
           nullptr, std::to_string(e.version));
     } else {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@
 #include "startup/force_file_list.h"
 
 namespace harbor {
+
+template <class T>
+class SingleInstance;
 
 class LanguageFileList {
  public:
@@ -51,6 +55,7 @@ class LanguageFileList {
 
  private:
   friend struct LanguageFileListTestAccess;
+  friend class SingleInstance<LanguageFileList>;
   LanguageFileList() = default;
   static void reset();
 
@@ -68,6 +73,7 @@ class LanguageFileList {
 
   std::uint64_t m_round = 0;
   bool m_completed = false;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace harbor

@@ -188,6 +188,10 @@ TEST_F(LanguageFileListTest, ALanguageAlreadyPresentCompletesAtOnceAndAFailedFil
   EXPECT_EQ(completed, std::vector<bool>{true});
   EXPECT_EQ(l.loadedSize, 6);
   EXPECT_TRUE(server.targets().empty());
+  // A language completed again is listed again.
+  ASSERT_TRUE(l.Download("fr", nullptr, nullptr, false));
+  ASSERT_NE(ForceManager::Singleton().json.find("lg_pkg_711_.bytes"), nullptr);
+  EXPECT_EQ(ForceManager::Singleton().json.find("lg_pkg_711_.bytes")->dump(), "[\"fr\",\"fr\"]");
 
   completed.clear();
   server.failFirst("/force/v3/de/ui.9", 1, 404);
@@ -196,7 +200,7 @@ TEST_F(LanguageFileListTest, ALanguageAlreadyPresentCompletesAtOnceAndAFailedFil
   EXPECT_EQ(completed, std::vector<bool>{false});
   const JsonNode* languages = ForceManager::Singleton().json.find("lg_pkg_711_.bytes");
   ASSERT_NE(languages, nullptr);
-  EXPECT_EQ(languages->dump(), "[\"fr\"]");
+  EXPECT_EQ(languages->dump(), "[\"fr\",\"fr\"]");
   EXPECT_EQ(server.hits("/force/v3/de/ui.9"), 1);
 }
 
