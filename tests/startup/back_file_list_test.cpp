@@ -10,6 +10,8 @@
 #include "resources/ab_down_loader.h"
 #include "resources/ab_manager.h"
 #include "resources/path_util.h"
+#include "startup/back_file_list_access.h"
+#include "startup/force_update_site.h"
 #include "startup/local_config.h"
 #include "support/http_server.h"
 #pragma GCC diagnostic push
@@ -18,11 +20,6 @@
 #pragma GCC diagnostic pop
 
 namespace harbor {
-
-struct BackFileListTestAccess {
-  static void reset() { BackFileList::reset(); }
-};
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,10 +34,6 @@ struct Record {
 
 std::string md5(const std::string& b) { return engine::Md5::hexUpper(b); }
 
-std::string readBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class BackFileListTest : public ::testing::Test, public testing::StartupFixture {
  protected:
@@ -147,8 +140,8 @@ TEST_F(BackFileListTest, MissingBundlesAreFetchedHighestLevelFirstAndCountedAsLo
   ASSERT_TRUE(web.runUntil([&] { return bundleTargets().size() == 4 && list.isAllLoaded(); }));
   EXPECT_EQ(bundleTargets(), (std::vector<std::string>{route("high"), route("mid"), route("en/ui"), route("low")}));
   EXPECT_EQ(list.getLoadedSize(), list.totalSize());
-  EXPECT_EQ(readBytes(back("high")), "HH");
-  EXPECT_EQ(readBytes(back("en/ui")), "UI");
+  EXPECT_EQ(testing::readBytes(back("high")), "HH");
+  EXPECT_EQ(testing::readBytes(back("en/ui")), "UI");
   EXPECT_TRUE(log.contains("-----------偷跑长度,4"));
   // The next watch finds nothing left.
   web.runFor(10.5f);
