@@ -100,6 +100,7 @@ void ApplicationUpdater::CheckUpdate(Callback callback, bool) {
   if (local < mVersion) {
     Debuger::Log(kNewVersion, mVersion);
     appUrl = getDownloadUrl();
+    // Kept as it is: the facade answers -1 (size unknown), and the dialog is shown that size.
     const std::int32_t size = GameSDK::Singleton().GetURLFileSize(appUrl);
     Debuger::Log(kUrlAndSize, appUrl, size);
     StartupTip::Singleton().TipNewAppUpdate(mVersion, local, size, [this] { onYes(); }, [this] { onNo(); });

@@ -120,6 +120,22 @@ TEST_F(BackFileListTest, TheListIsFetchedWithTicksAndRefetchedEveryThreeSecondsW
   }
 }
 
+TEST_F(BackFileListTest, AFullPackageTakesNoListAndABadListIsRetried) {
+  publish({{"a", "A"}});
+  LocalConfig::Singleton().FullPackage = true;
+  BackFileList& list = load();
+  EXPECT_FALSE(list.IsFileListLoaded());
+  EXPECT_EQ(list.totalSize(), -1);
+
+  LocalConfig::Singleton().FullPackage = false;
+  server.serve("/back/list.json", "[1,2]");
+  done = 0;
+  list.CheckUpdate([this] { ++done; }, false);
+  ASSERT_TRUE(web.runUntil([&] { return server.hits("/back/list.json") == 3; }));
+  EXPECT_EQ(done, 0);
+  EXPECT_FALSE(list.IsFileListLoaded());
+}
+
 TEST_F(BackFileListTest, MissingBundlesAreFetchedHighestLevelFirstAndCountedAsLoaded) {
   publish({{"low", "L", 1}, {"high", "HH", 9}, {"same", "S", 5}, {"forced", "F", 7},
            {"fr/other", "O", 8}, {"en/ui", "UI", 3}, {"mid", "MMM", 5}});
