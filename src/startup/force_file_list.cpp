@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -103,6 +104,11 @@ JsonNode loadObject(const std::string& path) {
   return std::move(*tree);
 }
 
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 CoroutineManager* scheduler() {
   CoroutineManager* cm = CoroutineManager::Singleton.get();
   if (!cm) Debuger::Err("Failed to schedule 'ForceFileList': no scheduler.");
@@ -152,12 +158,12 @@ void ForceFileList::Download() {
   engine::ConsoleLog::info("forceFileList Download path=" + url + "?" + version);
   std::weak_ptr<ForceFileList> weak = weak_from_this();
   loader().Download(
-      url,
+      url + "?" + version,
       [weak](const std::string& path, bool success, const WWWLoader::Bytes* bytes) {
         auto self = weak.lock();
         if (self && !self->m_disposed) self->onLoadCmp(path, success, bytes);
       },
-      nullptr, version, false);
+      nullptr, "", false);
 }
 
 void ForceFileList::openNoNetwork(Callback retry) {
@@ -251,8 +257,35 @@ bool ForceFileList::isUnchanged(const std::string& name, const std::string& md5)
   return bare && bare->isObject() && bare->get("md5").isScalar() && bare->get("md5").text() == md5;
 }
 
+namespace {
+
+// Bare names listed both as a default file and as a language variant of the current language.
+std::unordered_set<std::string> sharedNames(const JsonNode& files) {
+  std::unordered_set<std::string> plain, variant, both;
+  for (const JsonNode& record : files.children()) {
+    if (!record.isObject() || !record.get("res").isScalar()) continue;
+    auto [folder, name] = splitRes(record.get("res").text());
+    if (folder.empty()) plain.insert(name);
+    else if (folder == PathUtil::resLanguage) variant.insert(name);
+  }
+  for (const std::string& n : plain)
+    if (variant.count(n)) both.insert(n);
+  return both;
+}
+
+bool fileHasMd5(const std::string& path, const std::string& md5) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  return engine::Md5::hexUpper(readWhole(path)) == md5;
+}
+
+}  // namespace
+
 void ForceFileList::compare(const JsonNode& files) {
   std::unordered_set<std::string> seen;
+  // force.conf holds one record per bare name, so for a name listed twice (default and
+  // variant) the file itself tells whether it is current.
+  const std::unordered_set<std::string> shared = sharedNames(files);
   for (const JsonNode& record : files.children()) {
     if (!record.isObject()) continue;
     const JsonNode& resNode = record.get("res");
@@ -279,6 +312,7 @@ void ForceFileList::compare(const JsonNode& files) {
     rec.set("md5", entry.md5);
     newJson.set(name, std::move(rec));
     if (isUnchanged(name, entry.md5)) continue;
+    if (shared.count(name) && fileHasMd5(targetOf(entry), entry.md5)) continue;
     engine::ConsoleLog::info("resPath=" + name + ",ready add load");
     if (const JsonNode* j = tmpJson.find(key); j && j->isScalar() && j->text() == entry.md5) {
       m_journalSupplied = true;
@@ -400,7 +434,7 @@ void ForceFileList::onFileLoaded(const std::string& path, bool success, const WW
       } else {
         md5FailedMap.erase(path);
         hasFailedFile = true;
-        failedTimes = 5;  // kept: the list's refetch count moves with it, callers never relied on it
+        failedTimes = 5;  // kept quirk: the count scripts have always read after a failed file
       }
       return;
     }

@@ -223,6 +223,15 @@ TEST_F(ForceFileListTest, ListedFilesAreComparedFetchedAndRecorded) {
     ASSERT_TRUE(conf);
     EXPECT_EQ(conf->keys(), c.recorded);
     EXPECT_FALSE(fs::exists(journal()));
+    // The next start with the same list fetches nothing again.
+    ForceFileList::ResetForTests();
+    ABManager::ResetForTests();
+    done = 0;
+    std::map<std::string, int> after;
+    for (const auto& f : c.files) after[ForceUpdateSite::fileRoute(f)] = site.hits(f);
+    ASSERT_TRUE(update(c.files));
+    for (const auto& f : c.files)
+      EXPECT_EQ(site.hits(f), after[ForceUpdateSite::fileRoute(f)]) << "fetched again: " << f.res;
   }
 }
 
@@ -278,24 +287,24 @@ TEST_F(ForceFileListTest, TheJournalIsWrittenAtEveryTenthFileWhenFiveSecondsHave
   for (int i = 0; i < 25; ++i) files.push_back({"f" + std::to_string(i), "bytes " + std::to_string(i), 1, "", -1});
   site.publish(kVersion, files);
   for (int i = 10; i < 25; ++i) server.gate(ForceUpdateSite::fileRoute(files[i]));
+  loader->MaxCorNum = 10;  // the ten open files go first; held ones never queue before them
   start();
   auto journalled = [&] {
     auto j = engine::StoredTree::Load(journal());
     return j ? j->size() : size_t(0);
   };
   // Ten files in within the first 5 s: no write yet.
-  ASSERT_TRUE(world.runUntil([&] { return loader->pendingCount() == 15; }, 0.005f));
-  // Web requests are polled on game time, so a very slow machine lets 5 s pass first.
-  if (world.time() > 4.3) GTEST_SKIP() << "the loopback answered after " << world.time() << " s of game time";
+  ASSERT_TRUE(world.runUntil([&] { return loader->pendingCount() == 15; }, 0.05f));
+  // Ten loaded: written only when more than 5 s have passed since the start (the last write).
+  const bool late = world.time() > 5.0;
   world.runFor(0.6f);
-  EXPECT_EQ(journalled(), 0u);
-  // More than 5 s later, ten loaded: written (the 0.5 s completion check comes again with the
-  // next file, so let one through).
-  world.runFor(5.0f);
+  EXPECT_EQ(journalled(), late ? 10u : 0u) << "ten loaded at " << world.time() << " s";
+  // Eleven loaded, more than 5 s later: no multiple of ten, no write.
+  world.runFor(6.0f);
   server.release(ForceUpdateSite::fileRoute(files[10]), 1 << 20);
   ASSERT_TRUE(world.runUntil([&] { return loader->pendingCount() == 14; }));
   world.runFor(1.0f);
-  EXPECT_EQ(journalled(), 0u) << "eleven loaded is no multiple of ten";
+  EXPECT_EQ(journalled(), late ? 10u : 0u) << "eleven loaded is no multiple of ten";
   for (int i = 11; i < 20; ++i) server.release(ForceUpdateSite::fileRoute(files[i]), 1 << 20);
   ASSERT_TRUE(world.runUntil([&] { return loader->pendingCount() == 5; }));
   world.runFor(1.0f);

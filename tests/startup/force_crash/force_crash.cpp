@@ -149,8 +149,9 @@ int victim(const fs::path& root, const std::string& base, const fs::path& report
   test::RecordingStartupTip* calls = tip.get();
   StartupTip::Install(std::move(tip));
   WWWLoader::Singleton().TimeOut = 1e9f;  // virtual time outruns the loopback answers
-  // Files arrive a few at a time, so the journal throttle (every 10th file) is met in the round.
-  WWWLoader::Singleton().MaxCorNum = 2;
+  // One file at a time: every loaded count meets a completion check, so the journal throttle
+  // (every 10th file, 5 s apart) writes in every run, however loaded the machine.
+  WWWLoader::Singleton().MaxCorNum = 1;
 
   std::ofstream report(reportPath, std::ios::app);
   FileLayer::Observer = [&report](int64_t n, FileLayer::Op op, const fs::path& p) {
@@ -205,6 +206,10 @@ int victim(const fs::path& root, const std::string& base, const fs::path& report
   report << "ops " << FileLayer::Operations() << "\n";
   report.flush();
   StartupTip::Install(nullptr);
+  // The managers go before the statics their worker threads were registered in.
+  ForceFileList::ResetForTests();
+  ABManager::ResetForTests();
+  ForceManager::ResetForTests();
   return done ? 0 : 4;
 }
 
@@ -343,6 +348,17 @@ struct Driver {
     for (const auto& f : newFiles()) out[f.res] = site.hits(f);
     return out;
   }
+  // The counts once the server has answered what a killed victim still had in flight.
+  std::map<std::string, int> settledHits() const {
+    auto last = hits();
+    for (int calm = 0, round = 0; calm < 3 && round < 200; ++round) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      auto now = hits();
+      calm = now == last ? calm + 1 : 0;
+      last = std::move(now);
+    }
+    return last;
+  }
 
   void killAt(int64_t n) {
     std::string where = "kill@" + std::to_string(n);
@@ -361,7 +377,7 @@ struct Driver {
       check(first.status == 0, where + ": the victim neither died nor completed");
     }
     std::set<std::string> safe = journalled(root);
-    auto h1 = hits();
+    auto h1 = settledHits();
     Run second = spawnVictim(root, server.url(""), "", false);
     check(second.signal == 0 && second.status == 0, where + ": the rerun completes");
     auto h2 = hits();
