@@ -13,30 +13,9 @@
 #include "platform/engine/web_request.h"
 #include "platform/engine/world.h"
 #include "core/coroutine_manager.h"
+#include "support/web_limits.h"
 
 namespace harbor::testing {
-
-// Sets the web requests' default limits for one scope and restores the previous ones after.
-class ScopedWebLimits {
- public:
-  explicit ScopedWebLimits(const engine::WebRequest::Limits& limits) : m_saved(engine::WebRequest::defaults()) {
-    engine::WebRequest::defaults() = limits;
-  }
-  ~ScopedWebLimits() { engine::WebRequest::defaults() = m_saved; }
-  ScopedWebLimits(const ScopedWebLimits&) = delete;
-  ScopedWebLimits& operator=(const ScopedWebLimits&) = delete;
-
-  // Time limits that virtual time cannot reach while loopback I/O runs on real time.
-  static engine::WebRequest::Limits patient() {
-    engine::WebRequest::Limits l;
-    l.connectTimeoutSeconds = 1e9;
-    l.lowSpeedSeconds = 1e9;
-    return l;
-  }
-
- private:
-  engine::WebRequest::Limits m_saved;
-};
 
 // Web requests made while a WebWorld lives get patient time limits: its frames move virtual
 // time much faster than loopback I/O moves on a loaded machine. Tests of the limits set their
