@@ -8,6 +8,11 @@ namespace harbor::engine {
 
 inline constexpr float kNormalizeEpsilon = 1e-5f;
 
+struct Vec2 {
+  float x = 0, y = 0;
+  constexpr bool operator==(const Vec2&) const = default;
+};
+
 struct Vec3 {
   float x = 0, y = 0, z = 0;
 
