@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/key_curve.h"
+#include "platform/engine/mat4.h"
 #include "platform/engine/random.h"
 #include "platform/engine/rotation.h"
 #include "platform/engine/scene_object.h"
@@ -171,6 +173,35 @@ TEST(Random, SeededDrawsRepeatAndKeepTheirRanges) {
   r.initState(7);
   Random again(7);
   EXPECT_EQ(r.value(), again.value());
+}
+
+}  // namespace
+}  // namespace harbor::engine
+
+namespace harbor::engine {
+namespace {
+
+TEST(KeyCurve, HermiteBetweenKeysAndFlatBeyond) {
+  KeyCurve flat({{1, 10, 0, 0}, {0, -10, 0, 0}});  // sorted by time
+  EXPECT_FLOAT_EQ(flat.evaluate(-1), -10);
+  EXPECT_FLOAT_EQ(flat.evaluate(0.5f), 0);
+  EXPECT_FLOAT_EQ(flat.evaluate(2), 10);
+  EXPECT_LT(flat.evaluate(0.25f), -2.5f);  // eased, not linear
+  KeyCurve line({{0, 0, 1, 1}, {2, 2, 1, 1}});
+  EXPECT_FLOAT_EQ(line.evaluate(0.5f), 0.5f);
+  EXPECT_EQ(KeyCurve().evaluate(3), 0);
+}
+
+TEST(Mat4, ComposesPlacementsAndProjects) {
+  Mat4 m = Mat4::trs({1, 2, 3}, Rotation::euler(0, 90, 0), {2, 2, 2});
+  Vec3 p = m.multiplyPoint({0, 0, 1});
+  EXPECT_NEAR(p.x, 3, 1e-5f);
+  EXPECT_NEAR(p.y, 2, 1e-5f);
+  EXPECT_NEAR(p.z, 3, 1e-5f);
+  EXPECT_EQ(Mat4::identity() * m, m);
+  Mat4 proj = Mat4::perspective(90, 1, 0.1f, 100);
+  EXPECT_NEAR(proj.at(1, 1), 1, 1e-5f);
+  EXPECT_EQ((proj * Mat4::scale({-1, 1, 1})).at(0, 0), -proj.at(0, 0));
 }
 
 }  // namespace
