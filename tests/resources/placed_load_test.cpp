@@ -34,7 +34,6 @@ TEST_F(PlacedLoadTest, LoadObjSyncPlacesANewCopyAndTakesOneReference) {
 
 TEST_F(PlacedLoadTest, LoadObjSyncOfOtherAssetsGivesNullButStillTakesTheReference) {
   writeBack("note.9", engine::BundleWriter("note").addText("note", "hello").bytes());
-  addBundle("empty");  // holds "empty" and "empty.txt": asked for a name it does not hold below
   EXPECT_FALSE(cache().LoadObjSync("note", Vec3{}, Rotation::identity()));
   EXPECT_EQ(refs("note"), 1);
   EXPECT_TRUE(log.contains("not one"));

@@ -1,0 +1,18 @@
+#pragma once
+// The scene components offered to scripts: waypoint paths (EvaluatePosition, m_Waypoints and its
+// record), the camera manager and the stage camera view, the spawner manager and the waypoint
+// registry; and the engine values they hand out (engine.Vec3, engine.Rotation, engine.Transform,
+// engine.Camera, engine.VirtualShot). Called once per domain on the main thread, before the
+// script entry runs.
+//
+// Replacing m_Waypoints from a script also invalidates the path's distance cache and control
+// points: scripts cannot call InvalidateDistanceCache, so a new list of the same length would
+// otherwise keep the old curve.
+
+#include "platform/script/domain.h"
+
+namespace harbor {
+
+void bindScene(script::Domain& domain);
+
+}  // namespace harbor
