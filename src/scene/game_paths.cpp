@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "platform/engine/instantiate.h"
+#include "platform/engine/scene_query.h"
 #include "scene/game_move_path.h"
 #include "scene/game_smooth_path.h"
 
@@ -34,8 +35,15 @@ void GameSmoothPath::RegisterComponentType() {
   engine::ComponentTypes::add("GameSmoothPath", [](const engine::JsonNode& fields) {
     auto path = std::make_unique<GameSmoothPath>();
     path->readFields(fields);
+    if (const auto* list = fields.find("m_Waypoints"); list && list->isArray())
+      for (const auto& item : list->children()) path->m_spawnerPaths.push_back(item.get("spawner").asString());
     return path;
   });
+}
+
+void GameSmoothPath::resolveObjectPaths(engine::SceneObject& root) {
+  for (size_t i = 0; i < m_Waypoints.size() && i < m_spawnerPaths.size(); ++i)
+    if (!m_spawnerPaths[i].empty()) m_Waypoints[i].spawner = engine::findChildByPath(root, m_spawnerPaths[i]);
 }
 
 void GameSmoothPath::ResetSpawnerPos() {

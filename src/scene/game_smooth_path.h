@@ -1,7 +1,12 @@
 #pragma once
 // A waypoint path whose waypoints may each own a spawner object placed on them. Registered as
-// the template component type "GameSmoothPath". Main thread only.
+// the template component type "GameSmoothPath" (a waypoint's "spawner" names an object of the
+// same copy by path). Main thread only.
 
+#include <string>
+#include <vector>
+
+#include "platform/engine/instantiate.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/scene_object.h"
 #include "scene/waypoint_path.h"
@@ -19,13 +24,17 @@ struct GameSmoothWaypoint {
   static GameSmoothWaypoint fromFields(const engine::JsonNode& fields);
 };
 
-class GameSmoothPath final : public WaypointPath<GameSmoothWaypoint> {
+class GameSmoothPath final : public WaypointPath<GameSmoothWaypoint>, public engine::ResolvesObjectPaths {
  public:
   using GameWaypoint = GameSmoothWaypoint;
   static void RegisterComponentType();
 
   // Sets each live spawner's local position to its waypoint's position.
   void ResetSpawnerPos();
+  void resolveObjectPaths(engine::SceneObject& root) override;
+
+ private:
+  std::vector<std::string> m_spawnerPaths;  // one a waypoint, from a template
 };
 
 }  // namespace harbor

@@ -299,7 +299,8 @@ TEST_F(GamePathTest, TemplatesBuildPathsWithTheirEditorFields) {
   auto json = engine::JsonNode::parse(R"({"name":"p","components":[
       {"type":"GameMovePath","fields":{"m_Resolution":5,"m_Looped":true,
         "m_Waypoints":[{"position":[1,2,3],"tangent":[0,0,1],"zoneId":7,"roll":15},{"position":[4,5,6]}]}},
-      {"type":"GameSmoothPath","fields":{"m_Waypoints":[{"position":[1,0,0]}]}}]})");
+      {"type":"GameSmoothPath","fields":{"m_Waypoints":[{"position":[1,0,0],"spawner":"s"}]}}],
+    "children":[{"name":"s"}]})");
   ASSERT_TRUE(json);
   ASSERT_TRUE(engine::TemplateNode::FromJson(*json, root, &error)) << error;
   auto object = engine::instantiate(engine::SceneTemplate("p", json->dump(), root));
@@ -317,7 +318,11 @@ TEST_F(GamePathTest, TemplatesBuildPathsWithTheirEditorFields) {
   ASSERT_NE(smooth, nullptr);
   EXPECT_EQ(smooth->m_Resolution, 20);
   EXPECT_FALSE(smooth->m_Looped);
-  EXPECT_EQ(smooth->m_Waypoints.size(), 1u);
+  ASSERT_EQ(smooth->m_Waypoints.size(), 1u);
+  ASSERT_TRUE(smooth->m_Waypoints[0].spawner);
+  EXPECT_EQ(smooth->m_Waypoints[0].spawner->name(), "s");
+  smooth->ResetSpawnerPos();
+  EXPECT_EQ(smooth->m_Waypoints[0].spawner->transform().localPosition(), Vec3(1, 0, 0));
   engine::ComponentTypes::remove("GameMovePath");
   engine::ComponentTypes::remove("GameSmoothPath");
 }
