@@ -4,6 +4,7 @@
 
 #include "platform/engine/camera.h"
 #include "platform/engine/instantiate.h"
+#include "platform/engine/scene_query.h"
 #include "platform/engine/transform.h"
 #include "platform/rig/camera_rig.h"
 
@@ -116,6 +117,10 @@ void MainCityCamCtrl::OnRotate(float delta) {
 
 void MainCityCamCtrl::onDestroy() { dropGestures(); }
 
+void MainCityCamCtrl::resolveObjectPaths(engine::SceneObject& root) {
+  if (!m_vCamPath.empty()) vCam = engine::findChildByPath(root, m_vCamPath);
+}
+
 void MainCityCamCtrl::RegisterComponentType() {
   engine::ComponentTypes::add("MainCityCamCtrl", [](const engine::JsonNode& f) {
     auto c = std::make_unique<MainCityCamCtrl>();
@@ -129,6 +134,7 @@ void MainCityCamCtrl::RegisterComponentType() {
     num("easeMove", c->easeMove);
     num("easePinch", c->easePinch);
     num("easeRotaion", c->easeRotaion);
+    c->m_vCamPath = f.get("vCam").asString();
     return c;
   });
 }

@@ -2,11 +2,15 @@
 // The main-city camera: this object is the camera the gestures move. A swipe pans it over the
 // ground inside a circle, a pinch sets its height and pitch from the main camera's field of
 // view through two curves, a twist turns it about a pivot ahead of it. Registered as the
-// template component type "MainCityCamCtrl". Main thread only. The names are the scripts' API.
+// template component type "MainCityCamCtrl" ("vCam" names an object of the same copy by path).
+// Main thread only. The names are the scripts' API.
 
 #include <memory>
 
+#include <string>
+
 #include "platform/engine/component.h"
+#include "platform/engine/instantiate.h"
 #include "platform/engine/key_curve.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/scene_object.h"
@@ -16,7 +20,7 @@
 
 namespace harbor {
 
-class MainCityCamCtrl final : public engine::Component {
+class MainCityCamCtrl final : public engine::Component, public engine::ResolvesObjectPaths {
  public:
   MainCityCamCtrl();
   static engine::Ref<MainCityCamCtrl> Singleton;
@@ -46,6 +50,7 @@ class MainCityCamCtrl final : public engine::Component {
 
   int pinchedTime() const { return m_pinchedTime; }
   static void RegisterComponentType();
+  void resolveObjectPaths(engine::SceneObject& root) override;
 
  protected:
   void onDestroy() override;
@@ -57,6 +62,7 @@ class MainCityCamCtrl final : public engine::Component {
   int m_swipeId = 0, m_pinchId = 0, m_rotateId = 0;
   tween::TweenRef m_moveTween, m_rotateTween;
   int m_pinchedTime = 0;
+  std::string m_vCamPath;
 };
 
 }  // namespace harbor

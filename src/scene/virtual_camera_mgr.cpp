@@ -35,10 +35,13 @@ void VirtualCameraMgr::awake() {
     if (!shot) Logger::err(std::string(kNoVirtualCamera) + name);
     vCameras.emplace_back(shot);
   }
-  if (!vCameras.empty()) {
-    CurCamera = vCameras.front();
-    if (CurCamera) curCamOrgPos = CurCamera->transform().position();
-  }
+  // The first camera that exists (an empty slot is skipped).
+  for (const auto& cam : vCameras)
+    if (cam) {
+      CurCamera = cam;
+      curCamOrgPos = cam->transform().position();
+      break;
+    }
 }
 
 void VirtualCameraMgr::start() {

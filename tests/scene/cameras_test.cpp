@@ -106,6 +106,24 @@ TEST_F(CameraTest, ManagerFindsItsCamerasAndKeepsEmptySlots) {
   EXPECT_EQ(mgr.sceneCamera->fieldOfView(), 33);
 }
 
+TEST_F(CameraTest, CurrentCameraIsTheFirstThatExists) {
+  makeMainCamera();
+  auto host = world.createObject("VCams");
+  for (const char* name : {"MainCam0", "MainCam1"}) {
+    auto o = world.createObject(name);
+    o->transform().setParent(&host->transform());
+    o->transform().setPosition({name[7] == '1' ? 7.0f : 0.0f, 0, 0});
+    if (name[7] == '1') o->addComponent<rig::VirtualShot>();
+  }
+  auto& mgr = host->addComponent<VirtualCameraMgr>();
+  ASSERT_EQ(mgr.vCameras.size(), 2u);
+  EXPECT_EQ(mgr.CurCamera, mgr.vCameras[1]);
+  EXPECT_EQ(mgr.curCamOrgPos, Vec3(7, 0, 0));
+  mgr.ChangeCamera(0);  // an empty slot: nothing to raise
+  EXPECT_EQ(mgr.CurCamera, mgr.vCameras[1]);
+  EXPECT_EQ(mgr.vCameras[1]->priority, 10);
+}
+
 TEST_F(CameraTest, MissingSceneCameraIsLogged) {
   makeMainCamera(false);
   makeManager();
@@ -345,6 +363,29 @@ TEST_F(MainCityTest, PinchStopsAtTheFieldOfViewBoundsAndSetsAtOnceFromThe11thEve
   EXPECT_NEAR(cam->transform().localPosition().y, 17, 1e-3f);
   world.stepFor(0.5);
   EXPECT_NEAR(cam->transform().localPosition().y, 17, 1e-3f);  // no tween pulls it back
+}
+
+TEST_F(MainCityTest, TemplatesNameTheVirtualCameraInsideTheCopy) {
+  MainCityCamCtrl::RegisterComponentType();
+  auto json = engine::JsonNode::parse(R"({"name":"city","components":[{"type":"MainCityCamCtrl",
+      "fields":{"vCam":"dolly","initPosY":20}}],"children":[{"name":"dolly"}]})");
+  ASSERT_TRUE(json);
+  engine::TemplateNode node;
+  ASSERT_TRUE(engine::TemplateNode::FromJson(*json, node));
+  auto city = engine::instantiate(engine::SceneTemplate("city", json->dump(), node));
+  auto* c = city->getComponent<MainCityCamCtrl>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->initPosY, 20);
+  ASSERT_TRUE(c->vCam);
+  auto cart = world.createObject("cart");
+  cart->transform().setParent(&c->vCam->transform());
+  cart->addComponent<rig::PathCart>().m_Position = 3;
+  c->SetTouchHolder(holder);
+  EXPECT_FALSE(c->vCam->activeSelf());
+  c->PlayCameraAni(true);
+  EXPECT_TRUE(c->vCam->activeSelf());
+  EXPECT_EQ(cart->getComponent<rig::PathCart>()->m_Position, 0);
+  engine::ComponentTypes::remove("MainCityCamCtrl");
 }
 
 TEST_F(MainCityTest, SwipePansInsideTheCircleAndASecondHolderReplacesTheGestures) {
