@@ -1,13 +1,20 @@
 #include "scene/scene_bindings.h"
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/engine/camera.h"
+#include "platform/engine/clip_player.h"
+#include "platform/engine/sound_player.h"
+#include "platform/timeline/sequence.h"
+#include "platform/tween/tween.h"
 #include "platform/engine/transform.h"
 #include "platform/rig/camera_rig.h"
 #include "platform/script/binding.h"
+#include "platform/script/delegate.h"
 #include "scene/game_move_path.h"
 #include "scene/spawner_manager.h"
 #include "scene/stage_camera_view.h"
@@ -66,6 +73,59 @@ void bindEngine(script::Domain& domain) {
   script::bindClass<rig::VirtualShot>(domain, "engine.VirtualShot")
       .field("priority", &rig::VirtualShot::priority)
       .property("transform", [](const rig::VirtualShot& s) { return engine::Ref<Transform>(&s.transform()); });
+}
+
+// The stand-ins' platform rows: tweens, the rig's shots and cart, audio, animation, timeline.
+void bindPlatform(script::Domain& domain) {
+  using tween::Tween;
+  using tween::TweenRef;
+  using TransformRef = engine::Ref<Transform>;
+  auto need = [](const TransformRef& t) -> Transform& {
+    if (!t) throw std::invalid_argument("the transform is gone");
+    return *t;
+  };
+  script::bindClass<Tween>(domain, "engine.Tween")
+      .staticMethod("Move", [need](TransformRef t, const Vec3& end, float d) { return tween::moveTo(need(t), end, d); },
+                    {"target", "endValue", "duration"})
+      .staticMethod("LocalMove",
+                    [need](TransformRef t, const Vec3& end, float d) { return tween::localMoveTo(need(t), end, d); },
+                    {"target", "endValue", "duration"})
+      .staticMethod("LocalRotate",
+                    [need](TransformRef t, const Vec3& end, float d) { return tween::localRotateTo(need(t), end, d); },
+                    {"target", "endValue", "duration"})
+      .staticMethod("ShakePosition",
+                    [need](TransformRef t, float d, float strength, std::optional<int> vibrato,
+                           std::optional<float> randomness, std::optional<bool> fadeOut) {
+                      return tween::shakePosition(need(t), d, {strength, strength, strength}, vibrato.value_or(10),
+                                                  randomness.value_or(90), fadeOut.value_or(true));
+                    },
+                    {"target", "duration", "strength", "vibrato", "randomness", "fadeOut"})
+      .staticMethod("Path",
+                    [need](TransformRef t, std::vector<Vec3> points, float d) {
+                      return tween::pathTo(need(t), std::move(points), d, 10);
+                    },
+                    {"target", "path", "duration"})
+      .method("Kill", [](Tween& t, std::optional<bool> complete) { t.kill(complete.value_or(false)); }, {"complete"})
+      .method("OnComplete", [](Tween& t, std::function<void()> cb) { t.onComplete(std::move(cb)); }, {"action"})
+      .method("SetEase", [](Tween& t, int ease) { t.setEase(static_cast<tween::Ease>(ease)); }, {"ease"})
+      .property("isActive", [](const Tween& t) { return t.isActive(); });
+  script::bindClass<rig::PathCart>(domain, "engine.PathCart").field("m_Position", &rig::PathCart::m_Position);
+  script::bindClass<rig::OrbitShot, rig::VirtualShot>(domain, "engine.OrbitShot")
+      .property("xAxisValue", [](const rig::OrbitShot& o) { return o.xAxisValue(); },
+                [](rig::OrbitShot& o, float v) { o.setXAxisValue(v); });
+  script::bindClass<engine::SoundPlayer>(domain, "engine.SoundPlayer")
+      .field("loop", &engine::SoundPlayer::loop)
+      .method("Play", [](engine::SoundPlayer& p) { p.play(); })
+      .method("Stop", [](engine::SoundPlayer& p) { p.stop(); })
+      .property("isPlaying", [](const engine::SoundPlayer& p) { return p.isPlaying(); });
+  script::bindClass<engine::ClipPlayer>(domain, "engine.ClipPlayer")
+      .method("Play", [](engine::ClipPlayer& p, std::string clip) { p.play(clip); }, {"clip"})
+      .method("CrossFade", [](engine::ClipPlayer& p, std::string clip, float fade) { p.crossFade(clip, fade); },
+              {"clip", "fadeTime"});
+  script::bindClass<timeline::SequencePlayer>(domain, "engine.SequencePlayer")
+      .method("Play", [](timeline::SequencePlayer& p) { p.play(); })
+      .method("Stop", [](timeline::SequencePlayer& p) { p.stop(); })
+      .property("time", [](const timeline::SequencePlayer& p) { return p.time(); });
 }
 
 void bindPaths(script::Domain& domain) {
@@ -128,6 +188,7 @@ void bindSpawners(script::Domain& domain) {
 void bindScene(script::Domain& domain) {
   bindValues(domain);
   bindEngine(domain);
+  bindPlatform(domain);
   bindPaths(domain);
   bindCameras(domain);
   bindSpawners(domain);

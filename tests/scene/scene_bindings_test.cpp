@@ -102,5 +102,22 @@ TEST_F(SceneBindingsTest, ScriptsDriveTheCameraManagerAndReadTheSpawnRegistries)
   EXPECT_EQ(global<std::string>("second"), "b");
 }
 
+TEST_F(SceneBindingsTest, ScriptsTweenTransformsAndHearTheCompletion) {
+  auto o = world.createObject("mover");
+  setGlobal("mover", &o->transform());
+  ASSERT_TRUE(run(R"(
+    done = false
+    local t = engine.Tween.Path(mover, { engine.Vec3.new(2, 0, 0), engine.Vec3.new(2, 2, 0) }, 1)
+    t:OnComplete(function() done = true end)
+    killed = engine.Tween.Move(mover, engine.Vec3.new(9, 9, 9), 5)
+    killed:Kill()
+    ok = pcall(engine.Tween.Move, nil, engine.Vec3.new(0, 0, 0), 1)
+  )")) << ::testing::PrintToString(log.texts(engine::LogType::Error));
+  world.stepFor(1.1);
+  EXPECT_TRUE(global<bool>("done"));
+  EXPECT_FALSE(global<bool>("ok"));
+  EXPECT_EQ(o->transform().position(), engine::Vec3(2, 2, 0));
+}
+
 }  // namespace
 }  // namespace harbor
