@@ -287,8 +287,9 @@ TEST_F(ForceFileListTest, TheJournalIsWrittenAtEveryTenthFileWhenFiveSecondsHave
     auto j = engine::StoredTree::Load(journal());
     return j ? j->size() : size_t(0);
   };
-  // Ten files in within the first 5 s: no write yet.
-  ASSERT_TRUE(world.runUntil([&] { return loader->pendingCount() == 15; }, 0.05f));
+  // Ten files in within the first 5 s: no write yet. Short frames keep a slow machine's
+  // loopback answers well inside that span of virtual time.
+  ASSERT_TRUE(world.runUntil([&] { return loader->pendingCount() == 15; }, 0.01f));
   // Ten loaded: written only when more than 5 s have passed since the start (the last write).
   const bool late = world.time() > 5.0;
   world.runFor(0.6f);
