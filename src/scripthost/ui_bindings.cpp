@@ -12,6 +12,45 @@
 namespace harbor::scripthost {
 namespace {
 
+// An element handed to scripts as its own kind (a button as ui.GButton), whatever the static type.
+struct AnyElement {
+  ui::Element* element;
+};
+
+}  // namespace
+}  // namespace harbor::scripthost
+
+namespace harbor::script {
+
+template <>
+struct Stack<scripthost::AnyElement> {
+  static constexpr bool kObject = false;
+  static const char* expected() { return "UI object"; }
+  static void push(lua_State* L, const scripthost::AnyElement& any) {
+    ui::Element* e = any.element;
+    if (!e) return lua_pushnil(L);
+    switch (e->kind()) {
+      case ui::ElementKind::Component: return script::push(L, static_cast<ui::Container*>(e));
+      case ui::ElementKind::TextField: return script::push(L, static_cast<ui::TextField*>(e));
+      case ui::ElementKind::RichText: return script::push(L, static_cast<ui::RichText*>(e));
+      case ui::ElementKind::Image: return script::push(L, static_cast<ui::Image*>(e));
+      case ui::ElementKind::Button: return script::push(L, static_cast<ui::Button*>(e));
+      case ui::ElementKind::List: return script::push(L, static_cast<ui::List*>(e));
+      case ui::ElementKind::Loader: return script::push(L, static_cast<ui::Loader*>(e));
+      case ui::ElementKind::ProgressBar: return script::push(L, static_cast<ui::ProgressBar*>(e));
+      case ui::ElementKind::ComboBox: return script::push(L, static_cast<ui::ComboBox*>(e));
+      case ui::ElementKind::Label: return script::push(L, static_cast<ui::Label*>(e));
+      case ui::ElementKind::ScrollBar: return script::push(L, static_cast<ui::ScrollBar*>(e));
+    }
+    script::push(L, e);
+  }
+};
+
+}  // namespace harbor::script
+
+namespace harbor::scripthost {
+namespace {
+
 using script::bindClass;
 
 ui::EventType eventType(int type) {
@@ -31,15 +70,16 @@ uint64_t listen0(ui::Element& element, ui::EventType type, EventCallback0 callba
 }
 
 void bindElements(script::Domain& domain) {
-  bindClass<ui::Event>(domain, "ui.EventContext")
+  // A copy: a script may keep the context past the dispatch.
+  script::bindValue<ui::Event>(domain, "ui.EventContext")
       .property("type", [](const ui::Event& e) { return static_cast<int>(e.type); })
-      .property("sender", [](const ui::Event& e) { return e.sender; })
-      .property("data", [](const ui::Event& e) { return e.data; });
+      .property("sender", [](const ui::Event& e) { return AnyElement{e.sender}; })
+      .property("data", [](const ui::Event& e) { return AnyElement{e.data}; });
 
   bindClass<ui::Element>(domain, "ui.GObject")
       .property("name", [](const ui::Element& e) { return e.name(); },
                 [](ui::Element& e, std::string name) { e.setName(std::move(name)); })
-      .property("parent", [](const ui::Element& e) { return e.parent(); })
+      .property("parent", [](const ui::Element& e) { return AnyElement{e.parent()}; })
       .property("visible", [](const ui::Element& e) { return e.visible(); },
                 [](ui::Element& e, bool visible) { e.setVisible(visible); })
       .property("x", [](const ui::Element& e) { return e.x(); }, [](ui::Element& e, float x) { e.setX(x); })
@@ -77,10 +117,10 @@ void bindElements(script::Domain& domain) {
   bindClass<ui::Container, ui::Element>(domain, "ui.GComponent")
       .property("numChildren", [](const ui::Container& c) { return static_cast<int>(c.numChildren()); })
       .method("GetChildAt", [](const ui::Container& c, int index) {
-        return index < 0 ? nullptr : c.childAt(static_cast<size_t>(index));
+        return AnyElement{index < 0 ? nullptr : c.childAt(static_cast<size_t>(index))};
       }, {"index"})
-      .method("GetChild", [](const ui::Container& c, std::string name) { return c.child(name); }, {"name"})
-      .method("Find", [](const ui::Container& c, std::string name) { return c.find(name); }, {"name"})
+      .method("GetChild", [](const ui::Container& c, std::string name) { return AnyElement{c.child(name)}; }, {"name"})
+      .method("Find", [](const ui::Container& c, std::string name) { return AnyElement{c.find(name)}; }, {"name"})
       .method("GetChildIndex", [](const ui::Container& c, const ui::Element* child) { return c.indexOf(child); },
               {"child"});
   bindClass<ui::TextField, ui::Element>(domain, "ui.GTextField");
@@ -95,7 +135,7 @@ void bindElements(script::Domain& domain) {
   bindClass<ui::List, ui::Container>(domain, "ui.GList")
       .property("selectedIndex", [](const ui::List& l) { return l.selectedIndex(); },
                 [](ui::List& l, int index) { l.setSelectedIndex(index); })
-      .method("AddItemFromPool", [](ui::List& l) { return static_cast<ui::Element*>(&l.addItemFromPool()); })
+      .method("AddItemFromPool", [](ui::List& l) { return AnyElement{&l.addItemFromPool()}; })
       .method("RemoveChildrenToPool", &ui::List::removeChildrenToPool)
       .method("ClickItem", [](ui::List& l, int index) { return index >= 0 && l.clickItem(static_cast<size_t>(index)); },
               {"index"});
