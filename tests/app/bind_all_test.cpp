@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 
 #include <lua.hpp>
 
 #include "platform/engine/console_log.h"
+#include "platform/engine/scene_object.h"
 #include "platform/script/binding.h"
+#include "platform/script/script_pack.h"
 #include "support/virtual_world.h"
 
 namespace harbor::scripthost {
@@ -201,6 +204,32 @@ TEST_F(BindAllTest, EveryBoundClassAndMemberIsReachableByName) {
     for (std::string member; members >> member;) EXPECT_TRUE(hasMember(L, member)) << member;
     lua_pop(L, 1);
   }
+}
+
+// The whole hand-over with every binding: the pack's entry reaches host classes of each subsystem.
+TEST_F(BindAllTest, HandOverWithEveryBindingRunsTheEntry) {
+  std::string pack = script::buildScriptPack({
+      {"game_manager",
+       "local GameManager = class('GameManager')\n"
+       "function GameManager.Initialize(launcher, debug)\n"
+       "  seen = { debug = debug, launcher = launcher.name,\n"
+       "           bundle = host.PathUtil.DllScriptBundleName,\n"
+       "           newer = host.VersionCompare.CompareVersion('1.2.0', '1.10.0'),\n"
+       "           digest = sys.MD5.Hex('abc'),\n"
+       "           similar = sys.JaroWinkler.Similarity('harbor', 'harbour') > 0.9 }\n"
+       "end\n"},
+  });
+  auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(pack.data()), pack.size());
+  engine::LogCapture log;
+  auto handed = ILScriptBinder::LoadAssembly(bytes);
+  ASSERT_TRUE(handed);
+  ASSERT_TRUE(ILScriptBinder::Bind(handed));
+  EXPECT_TRUE(log.contains("Binding Wrap time > "));
+  auto launcher = world.createObject("GameLauncher");
+  ASSERT_TRUE(ILScriptBinder::InvokeEntry(script::Value::object(launcher.get()), true));
+  EXPECT_TRUE(handed->run(
+      "assert(seen.debug == true and seen.launcher == 'GameLauncher' and seen.bundle == 'ds_pkg_711_.bytes')\n"
+      "assert(seen.newer < 0 and seen.digest == '900150983cd24fb0d6963f7d28e17f72' and seen.similar)"));
 }
 
 }  // namespace
