@@ -70,11 +70,15 @@ bool protectedStep(script::Domain& domain, std::string_view what, const std::fun
   return false;
 }
 
-// A float in its shortest round-trip text ("0.0123", "2", "1E-05" is written "1e-05").
+// A float in its shortest round-trip text, as the engine's console writes one: "0.0123", "2",
+// "1E-05".
 std::string floatText(float value) {
   char buffer[32];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  std::string text(buffer, result.ptr);
+  for (char& c : text)
+    if (c == 'e') c = 'E';
+  return text;
 }
 
 }  // namespace
