@@ -124,6 +124,23 @@ void bindTables(script::Domain& domain) {
               {"resName", "includeMark"});
 }
 
+// The single instance and the two loads that the plain-file and container loaders share.
+template <class Loader>
+script::ClassBinder<Loader> bindLoader(script::ClassBinder<Loader> binder) {
+  binder.staticProperty("Singleton", [] { return &Loader::Singleton(); })
+      .method("LoadAssetBundle",
+              [](Loader& l, std::string res, ScriptBundleCallback cb) {
+                return cb ? l.LoadAssetBundle(res, bundleCallback(std::move(cb))) : l.LoadAssetBundle(res);
+              },
+              {"resName", "onCmp"})
+      .method("LoadAssetBundleAsync",
+              [](Loader& l, std::string res, ScriptBundleCallback cb, std::optional<int> priority) {
+                l.LoadAssetBundleAsync(res, BundleCallbacks(bundleCallback(std::move(cb))), priorityOf(priority));
+              },
+              {"resName", "onCmp", "priority"});
+  return binder;
+}
+
 void bindBundles(script::Domain& domain) {
   bindClass<ABManager>(domain, "ABManager")
       .staticProperty("Singleton", [] { return &ABManager::Singleton(); })
@@ -148,33 +165,10 @@ void bindBundles(script::Domain& domain) {
               },
               {"resName", "callback", "priority"});
 
-  bindClass<ABLoader>(domain, "ABLoader")
-      .staticProperty("Singleton", [] { return &ABLoader::Singleton(); })
-      .method("LoadAssetBundle",
-              [](ABLoader& l, std::string res, ScriptBundleCallback cb) {
-                return cb ? l.LoadAssetBundle(res, bundleCallback(std::move(cb))) : l.LoadAssetBundle(res);
-              },
-              {"resName", "onCmp"})
-      .method("LoadAssetBundleAsync",
-              [](ABLoader& l, std::string res, ScriptBundleCallback cb, std::optional<int> priority) {
-                l.LoadAssetBundleAsync(res, BundleCallbacks(bundleCallback(std::move(cb))), priorityOf(priority));
-              },
-              {"resName", "onCmp", "priority"});
-
-  bindClass<BibManager>(domain, "BibManager")
-      .staticProperty("Singleton", [] { return &BibManager::Singleton(); })
+  bindLoader(bindClass<ABLoader>(domain, "ABLoader"));
+  bindLoader(bindClass<BibManager>(domain, "BibManager"))
       .method("Init", &BibManager::Init, {"path", "bibMap"})
-      .method("Contains", &BibManager::Contains, {"withFolderResName"})
-      .method("LoadAssetBundle",
-              [](BibManager& l, std::string res, ScriptBundleCallback cb) {
-                return cb ? l.LoadAssetBundle(res, bundleCallback(std::move(cb))) : l.LoadAssetBundle(res);
-              },
-              {"resName", "onCmp"})
-      .method("LoadAssetBundleAsync",
-              [](BibManager& l, std::string res, ScriptBundleCallback cb, std::optional<int> priority) {
-                l.LoadAssetBundleAsync(res, BundleCallbacks(bundleCallback(std::move(cb))), priorityOf(priority));
-              },
-              {"resName", "onCmp", "priority"});
+      .method("Contains", &BibManager::Contains, {"withFolderResName"});
 
   bindClass<AbcManager, BibManager>(domain, "AbcManager")
       .staticProperty("Singleton", [] { return &AbcManager::Singleton(); })

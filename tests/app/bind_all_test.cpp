@@ -37,13 +37,6 @@ class BindAllTest : public ::testing::Test {
   }
   void TearDown() override { ILScriptBinderTestAccess::reset(); }
 
-  std::string run(const std::string& code) {
-    engine::LogCapture log;
-    if (domain->run(code)) return "";
-    auto entries = log.entries();
-    return entries.empty() ? "?" : entries.back().text;
-  }
-
   testing::VirtualWorld world;
   std::shared_ptr<script::Domain> domain;
 };

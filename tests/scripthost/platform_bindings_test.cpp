@@ -13,6 +13,7 @@
 #include "platform/ui/element.h"
 #include "scripthost/delegates.h"
 #include "scripthost/string_similarity.h"
+#include "support/script_run.h"
 #include "support/virtual_world.h"
 
 namespace harbor::scripthost {
@@ -56,13 +57,7 @@ class PlatformBindingsTest : public ::testing::Test {
     lua_pushstring(L, kPublicKey);
     lua_setglobal(L, "PUBLIC");
   }
-  // Runs `code`; "" on success, else the logged error.
-  std::string run(const std::string& code) {
-    engine::LogCapture log;
-    if (domain.run(code)) return "";
-    auto entries = log.entries();
-    return entries.empty() ? "?" : entries.back().text;
-  }
+  std::string run(const std::string& code) { return testing::runScript(domain, code); }
 
   script::Domain domain;
 };
