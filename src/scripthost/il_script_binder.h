@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -77,6 +78,10 @@ class ILScriptBinder {
   // missing type or method, and for an error in the call (logged with its traceback).
   static script::CallResult InvokeStatic(std::string_view type, std::string_view method,
                                          std::span<const script::Value> args = {});
+  static script::CallResult InvokeStatic(std::string_view type, std::string_view method,
+                                         std::initializer_list<script::Value> args) {
+    return InvokeStatic(type, method, std::span<const script::Value>(args.begin(), args.size()));
+  }
 
   // The script entry: GameManager.Initialize(launcherObject, debugMode). False when it failed.
   static bool InvokeEntry(const script::Value& launcherObject, bool debugMode);

@@ -169,18 +169,20 @@ bool pushPath(lua_State* L, const std::string& path) {
   return false;
 }
 
-// A member is reachable when the class table has it (static members, methods, constants) or
-// when it or its objects have it as a property (a static getter or a getter of the bound type
-// or of a base; a static property may read nil before its instance exists).
+// A member is reachable when the class table holds it (static functions, constants) or the bound
+// type or a base has it as a method, a property or a static property. Looked up without calling
+// anything, so no single instance is made.
 bool hasMember(lua_State* L, const std::string& member) {
   using script::binding_detail::TypeSlot;
-  lua_getfield(L, -1, member.c_str());
+  lua_pushstring(L, member.c_str());
+  lua_rawget(L, -2);
   bool found = !lua_isnil(L, -1);
   lua_pop(L, 1);
   for (const script::TypeInfo* type = script::binding_detail::hostTypeOf(L, -1); !found && type; type = type->base) {
-    for (TypeSlot slot : {TypeSlot::Getters, TypeSlot::StaticGetters}) {
+    for (TypeSlot slot : {TypeSlot::Methods, TypeSlot::Getters, TypeSlot::StaticGetters}) {
       script::binding_detail::pushTypeTable(L, *type, slot);
-      lua_getfield(L, -1, member.c_str());
+      lua_pushstring(L, member.c_str());
+      lua_rawget(L, -2);
       found = found || !lua_isnil(L, -1);
       lua_pop(L, 2);
     }
