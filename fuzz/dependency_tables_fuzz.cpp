@@ -13,6 +13,7 @@
 #include "resources/res_dep_manager.h"
 #include "resources/safe_name.h"
 #include "resources/table_reader.h"
+#include "support/store_test_access.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view packs[2] = {all.substr(0, split), all.substr(split)};
 
   ResDepManager& m = ResDepManager::Singleton();
-  m.ResetForTests();
+  harbor::ResDepManagerTestAccess::reset();
   for (std::string_view pack : packs) {
     try {
       m.ApplyDependencyTable(pack, "fuzz");
@@ -87,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& lang : m.languageList) {
     if (!SafeName::IsValid(lang) || lang.find('/') != std::string::npos) std::abort();
   }
-  m.ResetForTests();
+  harbor::ResDepManagerTestAccess::reset();
   return 0;
 }

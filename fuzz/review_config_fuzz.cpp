@@ -10,6 +10,7 @@
 
 #include "resources/abc_manager.h"
 #include "resources/table_reader.h"
+#include "support/store_test_access.h"
 
 namespace {
 
@@ -55,17 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using harbor::AbcManager;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   AbcManager& m = AbcManager::Singleton();
-  m.ResetForTests();
+  harbor::AbcManagerTestAccess::reset();
   try {
     m.ParseConfig(bytes);
   } catch (const harbor::TableError&) {
-    m.ResetForTests();
+    harbor::AbcManagerTestAccess::reset();
     return 0;
   }
   std::set<std::string> onPath, done;
   for (const std::string& name : recordNames(bytes)) {
     if (!walkEnds(m, name, onPath, done, 0)) std::abort();
   }
-  m.ResetForTests();
+  harbor::AbcManagerTestAccess::reset();
   return 0;
 }

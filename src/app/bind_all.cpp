@@ -5,6 +5,7 @@
 #include "net/net_bindings.h"
 #include "resources/res_manager_bindings.h"
 #include "resources/resources_bindings.h"
+#include "scene/scene_bindings.h"
 #include "scripthost/platform_bindings.h"
 #include "sdk/sdk_bindings.h"
 #include "startup/startup_bindings.h"
@@ -24,6 +25,7 @@ std::vector<scripthost::BindingStep> BindAll() {
       {"resources", &bindResources},
       {"start-up", &bindStartup},
       {"network", &bindNet},
+      {"scene", &bindScene},
       {"device services", &bindSdk},
   };
 }

@@ -62,7 +62,11 @@ void GoLoader::onResLoaded(const std::string&, const std::string&, std::optional
   engine::Ref<GoLoader> self(this);
   engine::Ref<engine::SceneObject> go = ResManager::Singleton().LoadObjSync(resName, "", std::nullopt).go;
   if (!self || !go) return;
-  go->transform().setParent(&transform());
+  // Parented with its local values (so its local scale stays the template's), then placed at
+  // this object's origin.
+  go->transform().setParent(&transform(), false);
+  go->transform().setLocalPosition(engine::Vec3::zero());
+  go->transform().setLocalRotation(engine::Rotation::identity());
   if (!layer.empty()) {
     int index = engine::Layers::NameToLayer(layer);
     if (index < 0) {

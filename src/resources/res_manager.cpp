@@ -258,6 +258,28 @@ LoadedObj ResManager::LoadObjSync(const std::string& resName, const std::string&
   return obj;
 }
 
+engine::Ref<engine::SceneObject> ResManager::LoadObjSync(const std::string& resName, const engine::Vec3& pos,
+                                                         const engine::Rotation& rot) {
+  if (resName.empty()) {
+    Debuger::Err("ResManager.LoadObjSync 资源名字为空");
+    return {};
+  }
+  if (!loadedAssetsMap.contains(resName)) Request(resName, nullptr, ResPriority::Sync, true);
+  std::shared_ptr<GameAsset> asset = loadedAssetsMap.get(resName);
+  if (!asset) return {};
+  asset->AddRef();
+  std::shared_ptr<engine::Asset> obj = asset->GetAsset(resName, std::nullopt);
+  if (!obj) return {};
+  engine::Ref<engine::SceneObject> go = copyOf(obj);
+  if (!go) {
+    Debuger::Err("Failed to load '" + resName + "' as a scene object: it is not one.");
+    return {};
+  }
+  go->transform().setPosition(pos);
+  go->transform().setRotation(rot);
+  return go;
+}
+
 void ResManager::GetLoadedObjSync(const std::string& resName, const std::string& depName,
                                   std::optional<engine::AssetType> type, ResAssetCallback callback, int priority) {
   if (resName.empty()) {

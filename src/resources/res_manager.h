@@ -60,6 +60,11 @@ class ResManager {
                          std::optional<engine::AssetType> type = std::nullopt);
   LoadedObj LoadObjSync(const std::string& resName, const std::string& depName = "",
                         std::optional<engine::AssetType> type = std::nullopt);
+  // A new copy of the scene-object asset resName placed at world pos with rotation rot, bearing
+  // the asset's name; never from the pool. Loaded synchronously when not loaded; once loaded it
+  // takes a reference even when it gives null (the caller returns it all the same).
+  engine::Ref<engine::SceneObject> LoadObjSync(const std::string& resName, const engine::Vec3& pos,
+                                               const engine::Rotation& rot);
   // Typed forms: SceneObject gives the copy, Asset the asset (any type by name).
   template <class T>
   auto GetLoadedObj(const std::string& resName, const std::string& depName = "");

@@ -75,15 +75,18 @@ void registerDelegates(script::Domain& domain) {
   m.RegisterFunctionDelegate<std::string, ui::Container>();        // S33
 
   // Converters C1 to C24. Left out in their place, for host types not built yet: the tween
-  // package's setters, getters and callbacks (C1, C2, C7 to C9, C18, C19), the UI object
-  // factory (C3, C22, C24), the UI tween, timer and transition callbacks (C4, C11, C17), the
-  // message adapter's comparison (C5), the video player (C10) and the tree view (C21).
+  // package's colour and 64-bit setters and getters (C1, C2, C7, C8), the UI object factory
+  // (C3, C22, C24), the UI tween, timer and transition callbacks (C4, C11, C17), the message
+  // adapter's comparison (C5), the video player (C10) and the tree view (C21).
   registerConverter<Comparison<std::string>, int(std::string, std::string)>(m);             // C6
+  registerConverter<TweenFloatSetter, void(float)>(m);                                      // C9
   registerConverter<Comparison<LuaRef>, int(LuaRef, LuaRef)>(m);                            // C12
   registerConverter<ListItemRenderer, void(int, ui::Element*)>(m);                          // C13
   registerConverter<Comparison<int>, int(int, int)>(m);                                     // C14
   registerConverter<Comparison<std::int64_t>, int(std::int64_t, std::int64_t)>(m);          // C15
   registerConverter<ListItemProvider, std::string(int)>(m);                                 // C16
+  registerConverter<TweenCallback, void()>(m);                                              // C18
+  registerConverter<TweenFloatGetter, float()>(m);                                          // C19
   registerConverter<EventCallback1, void(const ui::Event&)>(m);                             // C20
   registerConverter<EventCallback0, void()>(m);                                             // C23
 

@@ -38,6 +38,12 @@ struct EventCallback0 : Forwarding<void()> {};
 struct ListItemRenderer : Forwarding<void(int, ui::Element*)> {};
 struct ListItemProvider : Forwarding<std::string(int)> {};
 
+// The tween package's value setter and getter of a float, and its plain callback (tween.h takes
+// them as std::function; these are their converted forms).
+struct TweenFloatSetter : Forwarding<void(float)> {};
+struct TweenFloatGetter : Forwarding<float()> {};
+struct TweenCallback : Forwarding<void()> {};
+
 }  // namespace harbor::scripthost
 
 namespace harbor::script {
@@ -52,5 +58,11 @@ template <>
 struct Stack<scripthost::ListItemRenderer> : ConvertedCallback<scripthost::ListItemRenderer> {};
 template <>
 struct Stack<scripthost::ListItemProvider> : ConvertedCallback<scripthost::ListItemProvider> {};
+template <>
+struct Stack<scripthost::TweenFloatSetter> : ConvertedCallback<scripthost::TweenFloatSetter> {};
+template <>
+struct Stack<scripthost::TweenFloatGetter> : ConvertedCallback<scripthost::TweenFloatGetter> {};
+template <>
+struct Stack<scripthost::TweenCallback> : ConvertedCallback<scripthost::TweenCallback> {};
 
 }  // namespace harbor::script

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <ctime>
+#include <exception>
 #include <limits>
 
 #include "core/debuger.h"
+#include "core/game_event_dispatcher.h"
 #include "platform/engine/console_log.h"
 #include "startup/channel_manager.h"
 #include "startup/local_config.h"
@@ -78,6 +80,17 @@ void BaseDownloader::Reset(std::int32_t version) {
   urlIdx = 0;
   mVersion = version;
   urlList.clear();
+}
+
+void BaseDownloader::announce(BaseEventID event) {
+  if (mCallback) {
+    try {
+      mCallback();
+    } catch (const std::exception& e) {
+      Debuger::Err("Failed to run the callback of ", m_className, ": ", e.what());
+    }
+  }
+  GED::ED().dispatchEvent(event);
 }
 
 void BaseDownloader::SetUrlList(const std::vector<std::string>& list) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base_event_id.h"
 #include "resources/www_loader.h"
 
 namespace harbor {
@@ -63,6 +64,10 @@ class BaseDownloader {
 
   // The local clock in 100 ns ticks from the year 1: a version no cache has seen.
   static std::int64_t LocalTicks();
+
+  // The end of a round of the login-screen documents: runs mCallback (a throwing callback is
+  // logged, never thrown into the loader) and announces the result on GED::ED() as `event`.
+  void announce(BaseEventID event);
 
   // Loader callbacks bound to this downloader; they do nothing once it is destroyed.
   WWWLoader::CompleteCallback completeHandler();

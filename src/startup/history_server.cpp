@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <exception>
 #include <limits>
 
-#include "core/base_event_id.h"
 #include "core/debuger.h"
-#include "core/game_event_dispatcher.h"
 #include "startup/json_read.h"
 #include "startup/text_format.h"
 #include "startup/url_path.h"
@@ -109,14 +106,7 @@ void HistoryServer::onLoadCmp(const std::string& path, bool success, const Bytes
   } else {
     Debuger::Err(kFailed);
   }
-  if (mCallback) {
-    try {
-      mCallback();
-    } catch (const std::exception& e) {
-      Debuger::Err("Failed to run the server history's callback: ", e.what());
-    }
-  }
-  GED::ED().dispatchEvent(BaseEventID::LoginHistory);
+  announce(BaseEventID::LoginHistory);
 }
 
 bool HistoryServer::parse(const std::string& text) {

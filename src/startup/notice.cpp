@@ -1,10 +1,7 @@
 #include "startup/notice.h"
 
-#include <exception>
 
-#include "core/base_event_id.h"
 #include "core/debuger.h"
-#include "core/game_event_dispatcher.h"
 
 namespace harbor {
 namespace {
@@ -40,14 +37,7 @@ void Notice::onLoadCmp(const std::string& path, bool success, const Bytes* bytes
     Content.assign(bytes->begin(), bytes->end());
   else
     Debuger::Err(kFailed);
-  if (mCallback) {
-    try {
-      mCallback();
-    } catch (const std::exception& e) {
-      Debuger::Err("Failed to run the notice's callback: ", e.what());
-    }
-  }
-  GED::ED().dispatchEvent(BaseEventID::NoticeLoaded);
+  announce(BaseEventID::NoticeLoaded);
 }
 
 }  // namespace harbor

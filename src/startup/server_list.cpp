@@ -1,12 +1,9 @@
 #include "startup/server_list.h"
 
-#include <exception>
 #include <random>
 
-#include "core/base_event_id.h"
 #include "core/coroutine_manager.h"
 #include "core/debuger.h"
-#include "core/game_event_dispatcher.h"
 #include "core/logger.h"
 #include "platform/engine/prefs.h"
 #include "resources/path_util.h"
@@ -78,14 +75,7 @@ void ServerList::onLoadCmp(const std::string& path, bool success, const Bytes* b
     if (CoroutineManager* scheduler = CoroutineManager::Singleton.get())
       scheduler->delayedCall(kRetryDelay, [] { ServerList::Singleton().ReDownload(); });
   }
-  if (mCallback) {
-    try {
-      mCallback();
-    } catch (const std::exception& e) {
-      Debuger::Err("Failed to run the server list's callback: ", e.what());
-    }
-  }
-  GED::ED().dispatchEvent(BaseEventID::ServerListLoaded);
+  announce(BaseEventID::ServerListLoaded);
 }
 
 bool ServerList::parse(const std::string& text) {

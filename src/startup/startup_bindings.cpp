@@ -10,11 +10,14 @@
 #include "platform/script/binding.h"
 #include "platform/script/delegate.h"
 #include "platform/script/stack.h"
+#include "startup/application_updater.h"
+#include "startup/back_file_list.h"
 #include "startup/base_downloader.h"
 #include "startup/channel_manager.h"
 #include "startup/force_file_list.h"
 #include "startup/history_server.h"
 #include "startup/language_config.h"
+#include "startup/language_file_list.h"
 #include "startup/local_config.h"
 #include "startup/notice.h"
 #include "startup/server_list.h"
@@ -161,6 +164,39 @@ void bindDownloaders(script::Domain& domain) {
       .field("size", &ForceFileList::FileEntry::size)
       .field("md5", &ForceFileList::FileEntry::md5);
   nest<ForceFileList, ForceFileList::FileEntry>(domain, "FileEntry");
+
+  bindClass<BackFileList, BaseDownloader>(domain, "BackFileList")
+      .staticProperty("Singleton", [] { return &BackFileList::Singleton(); })
+      .method("GetToDownloadLanguageFileList", &BackFileList::GetToDownloadLanguageFileList, {"language"})
+      .method("IsDownloading", &BackFileList::IsDownloading)
+      .method("SetDownloadUrl", &BackFileList::SetDownloadUrl, {"list"})
+      .method("BeginBackDownload", &BackFileList::BeginBackDownload)
+      .method("IsFileListLoaded", &BackFileList::IsFileListLoaded)
+      .method("CancelDownload", &BackFileList::CancelDownload)
+      .method("isAllLoaded", &BackFileList::isAllLoaded)
+      .method("totalSize", &BackFileList::totalSize)
+      .method("getLoadedSize", &BackFileList::getLoadedSize)
+      .staticProperty("DownloadType_Back", [] { return std::string(BackFileList::DownloadType_Back); })
+      .staticProperty("DownloadType_hand", [] { return std::string(BackFileList::DownloadType_hand); })
+      .staticProperty("DownloadType_Notice", [] { return std::string(BackFileList::DownloadType_Notice); })
+      .field("downloadType", &BackFileList::downloadType);
+
+  bindClass<LanguageFileList>(domain, "LanguageFileList")
+      .staticProperty("Singleton", [] { return &LanguageFileList::Singleton(); })
+      .method("ServerLanguageResSize",
+              [](LanguageFileList& l, std::string language, std::optional<bool> includeBackRes) {
+                return l.ServerLanguageResSize(language, includeBackRes.value_or(false));
+              },
+              {"language", "includeBackRes"})
+      .method("Download",
+              [](LanguageFileList& l, std::string language, std::function<void(bool)> onComplete,
+                 std::function<void(std::int64_t, std::int64_t)> onProgress, std::optional<bool> includeBackRes) {
+                return l.Download(language, std::move(onComplete), std::move(onProgress), includeBackRes.value_or(false));
+              },
+              {"language", "onComplete", "onProgress", "includeBackRes"});
+
+  bindClass<ApplicationUpdater, BaseDownloader>(domain, "ApplicationUpdater")
+      .staticProperty("Singleton", [] { return &ApplicationUpdater::Singleton(); });
 }
 
 void bindServers(script::Domain& domain) {

@@ -107,6 +107,11 @@ const Row kHostApi[] = {
     {"host.SpecialMarker", "Singleton ip auditing Content Download"},
     {"host.ForceFileList", "Singleton CheckUpdate Download SetDownloadUrl GetToDownloadLanguageFileList "
                            "ForceCheckVersion checkMD5"},
+    {"host.BackFileList", "Singleton CheckUpdate Download GetToDownloadLanguageFileList IsDownloading SetDownloadUrl "
+                          "BeginBackDownload IsFileListLoaded CancelDownload isAllLoaded totalSize getLoadedSize "
+                          "DownloadType_Back DownloadType_hand DownloadType_Notice downloadType"},
+    {"host.LanguageFileList", "Singleton ServerLanguageResSize Download"},
+    {"host.ApplicationUpdater", "Singleton"},
     {"host.ServerList", "Singleton CloseDesc ServerGroups Content LastServer CurrentServer GetServer GetNewServers "
                         "GetServerGroup GetWeekVersion GetRandomServer Download"},
     {"host.ServerList.Server", "id ip port name state"},
@@ -119,11 +124,13 @@ const Row kHostApi[] = {
                      "GetMetaValue GetStringValue JumpToAppStore InitLocalNotify IsDiskLowMemory GetNetworkType "
                      "GetBattery IsWifi"},
     {"host.AndroidBrigde", "Singleton GetCurrentActivity RefreshCurrentActivity"},
-    {"host.MessageHandle", ""},
+    {"host.MessageHandle", "GetInstance"},
+    {"host.GameMovePath", "EvaluatePosition m_Waypoints"},
+    {"host.VirtualCameraMgr", "Singleton ChangeCamera"},
     // The platform kinds, in their Lua form.
     {"engine.SceneObject", "name activeSelf activeInHierarchy SetActive layer tag transform"},
     {"engine.Component", "gameObject transform enabled"},
-    {"engine.Transform", "parent childCount GetChild Find SetParent"},
+    {"engine.Transform", "parent childCount GetChild Find SetParent position localPosition rotation"},
     {"engine.Time", "time deltaTime timeScale frameCount realtimeSinceStartup"},
     {"engine.Screen", "width height sleepTimeout"},
     {"engine.Input", "touchCount GetTouch GetMouseButton mousePosition"},

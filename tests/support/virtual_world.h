@@ -1,12 +1,14 @@
 #pragma once
 // A world on virtual time for tests: frames are stepped by hand, real time moves only with the
-// frames (or advanceRealTime), the application is in play mode, input and GUI start clean.
+// frames (or advanceRealTime), the application is in play mode, input and GUI start clean, and
+// web requests get patient time limits (see web_limits.h).
 
 #include <functional>
 #include <string>
 
 #include "platform/engine/clock.h"
 #include "platform/engine/world.h"
+#include "support/web_limits.h"
 
 namespace harbor::testing {
 
@@ -38,6 +40,7 @@ class VirtualWorld {
   void advanceRealTime(double seconds) { m_clock->advance(seconds); }
 
  private:
+  ScopedWebLimits m_patient{ScopedWebLimits::patient()};
   std::shared_ptr<engine::VirtualClock> m_clock;
   std::unique_ptr<engine::World> m_world;
 };

@@ -13,31 +13,13 @@
 #include "platform/engine/web_request.h"
 #include "platform/engine/world.h"
 #include "core/coroutine_manager.h"
+#include "support/web_limits.h"
 
 namespace harbor::testing {
 
-// Sets the web requests' default limits for one scope and restores the previous ones after.
-class ScopedWebLimits {
- public:
-  explicit ScopedWebLimits(const engine::WebRequest::Limits& limits) : m_saved(engine::WebRequest::defaults()) {
-    engine::WebRequest::defaults() = limits;
-  }
-  ~ScopedWebLimits() { engine::WebRequest::defaults() = m_saved; }
-  ScopedWebLimits(const ScopedWebLimits&) = delete;
-  ScopedWebLimits& operator=(const ScopedWebLimits&) = delete;
-
-  // Time limits that virtual time cannot reach while loopback I/O runs on real time.
-  static engine::WebRequest::Limits patient() {
-    engine::WebRequest::Limits l;
-    l.connectTimeoutSeconds = 1e9;
-    l.lowSpeedSeconds = 1e9;
-    return l;
-  }
-
- private:
-  engine::WebRequest::Limits m_saved;
-};
-
+// Web requests made while a WebWorld lives get patient time limits: its frames move virtual
+// time much faster than loopback I/O moves on a loaded machine. Tests of the limits set their
+// own with a ScopedWebLimits inside the test.
 class WebWorld {
  public:
   WebWorld() : m_clock(std::make_shared<engine::VirtualClock>()), m_world(std::make_unique<engine::World>(m_clock)) {
@@ -91,6 +73,7 @@ class WebWorld {
   }
 
  private:
+  ScopedWebLimits m_patient{ScopedWebLimits::patient()};
   std::shared_ptr<engine::VirtualClock> m_clock;
   std::unique_ptr<engine::World> m_world;
 };

@@ -39,6 +39,12 @@ void build(SceneObject& object, const TemplateNode& node) {
   }
 }
 
+void resolvePaths(SceneObject& object, SceneObject& root) {
+  for (const auto& c : object.components())
+    if (auto* r = dynamic_cast<ResolvesObjectPaths*>(c.get())) r->resolveObjectPaths(root);
+  for (Transform* child : object.transform().children()) resolvePaths(child->sceneObject(), root);
+}
+
 }  // namespace
 
 void ComponentTypes::add(const std::string& typeName, ComponentFactory factory) {
@@ -60,6 +66,7 @@ Ref<SceneObject> instantiate(const SceneTemplate& asset) {
   // Built inactive so that no hook runs on a half-made tree.
   object->setActive(false);
   build(*object, root);
+  resolvePaths(*object, *object);
   if (root.active) object->setActive(true);
   return object;
 }

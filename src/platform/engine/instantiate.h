@@ -26,6 +26,15 @@ class ComponentTypes {
   static void remove(const std::string& typeName);
 };
 
+// A component whose template fields name other objects of the same copy by path ("a/b": the
+// root's child a, its child b; "" the root itself). Resolved once the whole tree is built,
+// before any component wakes.
+class ResolvesObjectPaths {
+ public:
+  virtual ~ResolvesObjectPaths() = default;
+  virtual void resolveObjectPaths(SceneObject& root) = 0;
+};
+
 // A new root object in the current world built from the template's tree: names, activity,
 // layers, tags, components in order and children in order. The whole tree is built before any
 // component wakes. Gone (empty) when there is no world.

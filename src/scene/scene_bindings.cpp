@@ -1,0 +1,197 @@
+#include "scene/scene_bindings.h"
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/engine/camera.h"
+#include "platform/engine/clip_player.h"
+#include "platform/engine/sound_player.h"
+#include "platform/timeline/sequence.h"
+#include "platform/tween/tween.h"
+#include "platform/engine/transform.h"
+#include "platform/rig/camera_rig.h"
+#include "platform/script/binding.h"
+#include "platform/script/delegate.h"
+#include "scene/game_move_path.h"
+#include "scene/spawner_manager.h"
+#include "scene/stage_camera_view.h"
+#include "scene/virtual_camera_mgr.h"
+#include "scene/way_point_mgr.h"
+
+namespace harbor {
+namespace {
+
+using engine::Rotation;
+using engine::Transform;
+using engine::Vec3;
+
+void bindValues(script::Domain& domain) {
+  script::bindValue<Vec3>(domain, "engine.Vec3")
+      .staticMethod("new", [](float x, float y, float z) { return Vec3{x, y, z}; }, {"x", "y", "z"})
+      .readonlyField("x", &Vec3::x)
+      .readonlyField("y", &Vec3::y)
+      .readonlyField("z", &Vec3::z)
+      .property("magnitude", [](const Vec3& v) { return v.magnitude(); })
+      .metamethod("__add", [](const Vec3& a, const Vec3& b) { return a + b; })
+      .metamethod("__sub", [](const Vec3& a, const Vec3& b) { return a - b; })
+      .metamethod("__mul", [](const Vec3& a, float s) { return a * s; })
+      .metamethod("__mul", [](float s, const Vec3& a) { return a * s; })
+      .metamethod("__eq", [](const Vec3& a, const Vec3& b) { return a == b; })
+      .metamethod("__tostring", [](const Vec3& v) {
+        return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+      });
+  script::bindValue<Rotation>(domain, "engine.Rotation")
+      .staticMethod("Euler", [](float x, float y, float z) { return Rotation::euler(x, y, z); }, {"x", "y", "z"})
+      .property("eulerAngles", [](const Rotation& r) { return r.eulerAngles(); })
+      .metamethod("__mul", [](const Rotation& a, const Rotation& b) { return a * b; })
+      .metamethod("__mul", [](const Rotation& a, const Vec3& v) { return a * v; });
+}
+
+void bindEngine(script::Domain& domain) {
+  script::bindClass<Transform>(domain, "engine.Transform")
+      .property("position", [](const Transform& t) { return t.position(); },
+                [](Transform& t, const Vec3& p) { t.setPosition(p); })
+      .property("localPosition", [](const Transform& t) { return t.localPosition(); },
+                [](Transform& t, const Vec3& p) { t.setLocalPosition(p); })
+      .property("rotation", [](const Transform& t) { return t.rotation(); },
+                [](Transform& t, const Rotation& r) { t.setRotation(r); })
+      .property("localRotation", [](const Transform& t) { return t.localRotation(); },
+                [](Transform& t, const Rotation& r) { t.setLocalRotation(r); })
+      .property("localScale", [](const Transform& t) { return t.localScale(); },
+                [](Transform& t, const Vec3& s) { t.setLocalScale(s); })
+      .property("forward", [](const Transform& t) { return t.forward(); })
+      .property("name", [](const Transform& t) { return t.sceneObject().name(); });
+  script::bindClass<engine::Camera>(domain, "engine.Camera")
+      .property("fieldOfView", [](const engine::Camera& c) { return c.fieldOfView(); },
+                [](engine::Camera& c, float fov) { c.setFieldOfView(fov); })
+      .field("cullingMask", &engine::Camera::cullingMask)
+      .property("enabled", [](const engine::Camera& c) { return c.enabled(); },
+                [](engine::Camera& c, bool on) { c.setEnabled(on); });
+  script::bindClass<rig::VirtualShot>(domain, "engine.VirtualShot")
+      .field("priority", &rig::VirtualShot::priority)
+      .property("transform", [](const rig::VirtualShot& s) { return engine::Ref<Transform>(&s.transform()); });
+}
+
+// The stand-ins' platform rows: tweens, the rig's shots and cart, audio, animation, timeline.
+void bindPlatform(script::Domain& domain) {
+  using tween::Tween;
+  using tween::TweenRef;
+  using TransformRef = engine::Ref<Transform>;
+  auto need = [](const TransformRef& t) -> Transform& {
+    if (!t) throw std::invalid_argument("the transform is gone");
+    return *t;
+  };
+  script::bindClass<Tween>(domain, "engine.Tween")
+      .staticMethod("Move", [need](TransformRef t, const Vec3& end, float d) { return tween::moveTo(need(t), end, d); },
+                    {"target", "endValue", "duration"})
+      .staticMethod("LocalMove",
+                    [need](TransformRef t, const Vec3& end, float d) { return tween::localMoveTo(need(t), end, d); },
+                    {"target", "endValue", "duration"})
+      .staticMethod("LocalRotate",
+                    [need](TransformRef t, const Vec3& end, float d) { return tween::localRotateTo(need(t), end, d); },
+                    {"target", "endValue", "duration"})
+      .staticMethod("ShakePosition",
+                    [need](TransformRef t, float d, float strength, std::optional<int> vibrato,
+                           std::optional<float> randomness, std::optional<bool> fadeOut) {
+                      return tween::shakePosition(need(t), d, {strength, strength, strength}, vibrato.value_or(10),
+                                                  randomness.value_or(90), fadeOut.value_or(true));
+                    },
+                    {"target", "duration", "strength", "vibrato", "randomness", "fadeOut"})
+      .staticMethod("Path",
+                    [need](TransformRef t, std::vector<Vec3> points, float d) {
+                      return tween::pathTo(need(t), std::move(points), d, 10);
+                    },
+                    {"target", "path", "duration"})
+      .method("Kill", [](Tween& t, std::optional<bool> complete) { t.kill(complete.value_or(false)); }, {"complete"})
+      .method("OnComplete", [](Tween& t, std::function<void()> cb) { t.onComplete(std::move(cb)); }, {"action"})
+      .method("SetEase", [](Tween& t, int ease) { t.setEase(static_cast<tween::Ease>(ease)); }, {"ease"})
+      .property("isActive", [](const Tween& t) { return t.isActive(); });
+  script::bindClass<rig::PathCart>(domain, "engine.PathCart").field("m_Position", &rig::PathCart::m_Position);
+  script::bindClass<rig::OrbitShot, rig::VirtualShot>(domain, "engine.OrbitShot")
+      .property("xAxisValue", [](const rig::OrbitShot& o) { return o.xAxisValue(); },
+                [](rig::OrbitShot& o, float v) { o.setXAxisValue(v); });
+  script::bindClass<engine::SoundPlayer>(domain, "engine.SoundPlayer")
+      .field("loop", &engine::SoundPlayer::loop)
+      .method("Play", [](engine::SoundPlayer& p) { p.play(); })
+      .method("Stop", [](engine::SoundPlayer& p) { p.stop(); })
+      .property("isPlaying", [](const engine::SoundPlayer& p) { return p.isPlaying(); });
+  script::bindClass<engine::ClipPlayer>(domain, "engine.ClipPlayer")
+      .method("Play", [](engine::ClipPlayer& p, std::string clip) { p.play(clip); }, {"clip"})
+      .method("CrossFade", [](engine::ClipPlayer& p, std::string clip, float fade) { p.crossFade(clip, fade); },
+              {"clip", "fadeTime"});
+  script::bindClass<timeline::SequencePlayer>(domain, "engine.SequencePlayer")
+      .method("Play", [](timeline::SequencePlayer& p) { p.play(); })
+      .method("Stop", [](timeline::SequencePlayer& p) { p.stop(); })
+      .property("time", [](const timeline::SequencePlayer& p) { return p.time(); });
+}
+
+void bindPaths(script::Domain& domain) {
+  script::bindValue<GameMoveWaypoint>(domain, "GameWaypoint")
+      .staticMethod("new",
+                    [](const Vec3& position, std::optional<Vec3> tangent, std::optional<int> zoneId,
+                       std::optional<float> roll) {
+                      return GameMoveWaypoint{position, tangent.value_or(Vec3{}), zoneId.value_or(0), roll.value_or(0)};
+                    },
+                    {"position", "tangent", "zoneId", "roll"})
+      .readonlyField("position", &GameMoveWaypoint::position)
+      .readonlyField("tangent", &GameMoveWaypoint::tangent)
+      .readonlyField("zoneId", &GameMoveWaypoint::zoneId)
+      .readonlyField("roll", &GameMoveWaypoint::roll);
+  script::bindClass<GamePathBase>(domain, "GamePathBase")
+      .method("EvaluatePosition", [](GamePathBase& p, float pos) { return p.EvaluatePosition(pos); }, {"pos"});
+  script::bindClass<GameMovePath, GamePathBase>(domain, "GameMovePath")
+      .property("m_Waypoints", [](const GameMovePath& p) { return p.m_Waypoints; },
+                [](GameMovePath& p, std::vector<GameMoveWaypoint> list) {
+                  p.m_Waypoints = std::move(list);
+                  p.InvalidateDistanceCache();
+                });
+}
+
+void bindCameras(script::Domain& domain) {
+  using M = VirtualCameraMgr;
+  script::bindClass<M>(domain, "VirtualCameraMgr")
+      .staticProperty("Singleton", [] { return M::Singleton; })
+      .method("ChangeCamera", [](M& m, int index) { m.ChangeCamera(index); }, {"index"})
+      .method("Shake", [](M& m) { m.Shake(); })
+      .method("Shake", [](M& m, float dur, float str, int vib, float dis) { m.Shake(dur, str, vib, dis); },
+              {"dur", "str", "vib", "dis"})
+      .method("PlayCamEft", [](M& m) { m.PlayCamEft(); })
+      .method("SetCameraEase", [](M& m, float dur) { m.SetCameraEase(dur); }, {"dur"})
+      .method("ToggleCameraCulling", [](M& m, bool flag) { m.ToggleCameraCulling(flag); }, {"flag"})
+      .method("ChangeToPlayerCamera",
+              [](M& m, engine::Ref<Transform> lookAt, engine::Ref<Transform> follow) {
+                m.ChangeToPlayerCamera(lookAt, follow);
+              },
+              {"lookAt", "follow"})
+      .method("GetCurCamera", [](M& m) { return m.GetCurCamera(); });
+  script::bindClass<StageCameraView>(domain, "StageCameraView")
+      .staticMethod("ChangeCamera", [](bool orthographic) { StageCameraView::ChangeCamera(orthographic); },
+                    {"orthographicCamera"});
+}
+
+void bindSpawners(script::Domain& domain) {
+  script::bindClass<SpawnerManager>(domain, "SpawnerManager")
+      .staticProperty("Singleton", [] { return SpawnerManager::Singleton; });
+  script::bindValue<ActorPoint>(domain, "ActorPoint").property("wayPoints", [](const ActorPoint& a) {
+    return a.wayPoints;
+  });
+  script::bindClass<WayPointMgr>(domain, "WayPointMgr")
+      .staticProperty("Singleton", [] { return WayPointMgr::Singleton; })
+      .property("playerPoint", [](const WayPointMgr& w) { return w.playerPoint; });
+}
+
+}  // namespace
+
+void bindScene(script::Domain& domain) {
+  bindValues(domain);
+  bindEngine(domain);
+  bindPlatform(domain);
+  bindPaths(domain);
+  bindCameras(domain);
+  bindSpawners(domain);
+}
+
+}  // namespace harbor

@@ -1,0 +1,20 @@
+#pragma once
+// The scene components offered to scripts: waypoint paths (EvaluatePosition, m_Waypoints and its
+// record), the camera manager and the stage camera view, the spawner manager and the waypoint
+// registry; the engine values they hand out (engine.Vec3, engine.Rotation, engine.Transform,
+// engine.Camera, engine.VirtualShot); and the stand-ins they run on (engine.Tween with the
+// ease numbers of tween::Ease, engine.OrbitShot, engine.PathCart, engine.SoundPlayer,
+// engine.ClipPlayer, engine.SequencePlayer). Called once per domain on the main thread, before
+// the script entry runs.
+//
+// Replacing m_Waypoints from a script also invalidates the path's distance cache and control
+// points: scripts cannot call InvalidateDistanceCache, so a new list of the same length would
+// otherwise keep the old curve.
+
+#include "platform/script/domain.h"
+
+namespace harbor {
+
+void bindScene(script::Domain& domain);
+
+}  // namespace harbor
