@@ -139,6 +139,18 @@ TEST_F(ILScriptBinderTest, ConvertersCallTheScriptFunctionAndReturnItsResultUnch
     EXPECT_EQ((*longs)(std::int64_t{1} << 40, (std::int64_t{1} << 40) - d), d);
     EXPECT_EQ((*texts)(std::string(10 + d, 'x'), std::string(10, 'y')), d);
   }
+
+  pushFunction(*domain, "function() return 0.375 end");
+  auto getter = domain->delegateManager().convert<TweenFloatGetter>(L, -1);
+  lua_pop(L, 1);
+  pushFunction(*domain, "function(v) set = v end");
+  auto setter = domain->delegateManager().convert<TweenFloatSetter>(L, -1);
+  lua_pop(L, 1);
+  ASSERT_TRUE(getter && setter);
+  (*setter)((*getter)());
+  lua_getglobal(L, "set");
+  EXPECT_EQ(lua_tonumber(L, -1), 0.375);
+  lua_pop(L, 1);
 }
 
 TEST_F(ILScriptBinderTest, SecondBindReplacesTheDomainForCallsByName) {
