@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/script/delegate_manager.h"
@@ -17,11 +18,14 @@
 
 namespace harbor::scripthost {
 
+// The mark of the types below.
+struct HostCallback {};
+
 // A callback that forwards to the function it was made from.
 template <class Sig>
 struct Forwarding;
 template <class R, class... A>
-struct Forwarding<R(A...)> {
+struct Forwarding<R(A...)> : HostCallback {
   std::function<R(A...)> fn;
   explicit operator bool() const { return static_cast<bool>(fn); }
   R operator()(A... args) const { return fn(std::forward<A>(args)...); }
@@ -48,21 +52,8 @@ struct TweenCallback : Forwarding<void()> {};
 
 namespace harbor::script {
 
+// Every host callback type above takes a script function through its registered converter.
 template <class T>
-struct Stack<scripthost::Comparison<T>> : ConvertedCallback<scripthost::Comparison<T>> {};
-template <>
-struct Stack<scripthost::EventCallback1> : ConvertedCallback<scripthost::EventCallback1> {};
-template <>
-struct Stack<scripthost::EventCallback0> : ConvertedCallback<scripthost::EventCallback0> {};
-template <>
-struct Stack<scripthost::ListItemRenderer> : ConvertedCallback<scripthost::ListItemRenderer> {};
-template <>
-struct Stack<scripthost::ListItemProvider> : ConvertedCallback<scripthost::ListItemProvider> {};
-template <>
-struct Stack<scripthost::TweenFloatSetter> : ConvertedCallback<scripthost::TweenFloatSetter> {};
-template <>
-struct Stack<scripthost::TweenFloatGetter> : ConvertedCallback<scripthost::TweenFloatGetter> {};
-template <>
-struct Stack<scripthost::TweenCallback> : ConvertedCallback<scripthost::TweenCallback> {};
+struct Stack<T, std::enable_if_t<std::is_base_of_v<scripthost::HostCallback, T>>> : ConvertedCallback<T> {};
 
 }  // namespace harbor::script
