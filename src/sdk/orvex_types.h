@@ -202,8 +202,9 @@ struct OrvexShareInfo {
 
 // ---- Handlers ----
 
-// A multicast handler value: empty, or targets called in the order added.
-template <class... Args>
+// A multicast handler value: empty, or targets called in the order added. Tag (the holder
+// class) keeps each holder's handler types apart, so each has its own script converter.
+template <class Tag, class... Args>
 class Handler {
  public:
   using Target = std::function<void(Args...)>;
@@ -236,72 +237,72 @@ using UserInfoPtr = std::shared_ptr<OrvexUserInfo>;
 using PaymentOrderPtr = std::shared_ptr<OrvexPaymentOrder>;
 
 struct OrvexInitDelegateProxy {
-  using InitDelegateProxy = Handler<OrvexSDKResult, Text>;
-  using ProtocolAgree = Handler<>;
+  using InitDelegateProxy = Handler<OrvexInitDelegateProxy, OrvexSDKResult, Text>;
+  using ProtocolAgree = Handler<OrvexInitDelegateProxy>;
   static inline InitDelegateProxy ONInitDelegateProxy;
   static inline ProtocolAgree ONProtocolAgree;
 };
 
 struct OrvexLoginDelegateProxy {
-  using LoginDelegateProxy = Handler<OrvexSDKResult, UserInfoPtr, Text>;
+  using LoginDelegateProxy = Handler<OrvexLoginDelegateProxy, OrvexSDKResult, UserInfoPtr, Text>;
   static inline LoginDelegateProxy ONLoginDelegateProxy;
 };
 
 struct OrvexSwitchAccDelegateProxy {
-  using SwitchAccDelegateProxy = Handler<OrvexSDKResult, UserInfoPtr, Text>;
+  using SwitchAccDelegateProxy = Handler<OrvexSwitchAccDelegateProxy, OrvexSDKResult, UserInfoPtr, Text>;
   static inline SwitchAccDelegateProxy ONSwitchAccDelegateProxy;
 };
 
 struct OrvexLogoutDelegateProxy {
-  using LogutDelegateProxy = Handler<OrvexSDKResult, Text>;
-  using LoginInvalidDelegateProxy = Handler<OrvexSDKLoginInvalidResult, Text>;
+  using LogutDelegateProxy = Handler<OrvexLogoutDelegateProxy, OrvexSDKResult, Text>;
+  using LoginInvalidDelegateProxy = Handler<OrvexLogoutDelegateProxy, OrvexSDKLoginInvalidResult, Text>;
   static inline LogutDelegateProxy ONLogutDelegateProxy;
   static inline LoginInvalidDelegateProxy ONLoginInvalidDelegateProxy;
 };
 
 struct OrvexPayDelegateProxy {
-  using PayDelegateProxy = Handler<OrvexSDKResult, PaymentOrderPtr, Text>;
+  using PayDelegateProxy = Handler<OrvexPayDelegateProxy, OrvexSDKResult, PaymentOrderPtr, Text>;
   static inline PayDelegateProxy ONPayDelegateProxy;
 };
 
 struct OrvexShareDelegateProxy {
   // result, shareType, msg.
-  using ShareDelegateProxy = Handler<OrvexSDKResult, Text, Text>;
+  using ShareDelegateProxy = Handler<OrvexShareDelegateProxy, OrvexSDKResult, Text, Text>;
   static inline ShareDelegateProxy ONShareDelegateProxy;
 };
 
 struct OrvexOpenBrowerDelegateProxy {
-  using OpenBrowerDelegateProxy = Handler<OrvexSDKResult, Text>;
+  using OpenBrowerDelegateProxy = Handler<OrvexOpenBrowerDelegateProxy, OrvexSDKResult, Text>;
   static inline OpenBrowerDelegateProxy ONOpenBrowerDelegateProxy;
 };
 
 struct OrvexAccountDeleteProxy {
-  using AccountDeleteDelegateProxy = Handler<OrvexSDKResult, Text>;
+  using AccountDeleteDelegateProxy = Handler<OrvexAccountDeleteProxy, OrvexSDKResult, Text>;
   static inline AccountDeleteDelegateProxy ONAccountDeleteProxy;
 };
 
 struct OrvexAccountUnCancellationDelegateProxy {
-  using AccountUnCancellationDelegateProxy = Handler<OrvexSDKResult, Text>;
+  using AccountUnCancellationDelegateProxy = Handler<OrvexAccountUnCancellationDelegateProxy, OrvexSDKResult, Text>;
   static inline AccountUnCancellationDelegateProxy ONAccountUnCancellationDelegateProxy;
 };
 
 struct OrvexExitDelegateProxy {
-  using ExitDelegateProxy = Handler<OrvexSDKResult, Text>;
+  using ExitDelegateProxy = Handler<OrvexExitDelegateProxy, OrvexSDKResult, Text>;
   static inline ExitDelegateProxy ONExitDelegateProxy;
 };
 
 struct OrvexAdPlayDelegateProxy {
-  using AdPlayDelegateProxy = Handler<OrvexSDKAdResult, Text>;
+  using AdPlayDelegateProxy = Handler<OrvexAdPlayDelegateProxy, OrvexSDKAdResult, Text>;
   static inline AdPlayDelegateProxy ONAdPlayDelegateProxy;
 };
 
 struct OrvexGetOAIDDelegateProxy {
-  using GetOAIDDelegateProxy = Handler<Text>;
+  using GetOAIDDelegateProxy = Handler<OrvexGetOAIDDelegateProxy, Text>;
   static inline GetOAIDDelegateProxy ONGetOAIDDelegateProxy;
 };
 
 struct OrvexAndroidOaidDelegateProxy {
-  using OaidDelegateProxy = Handler<Text>;
+  using OaidDelegateProxy = Handler<OrvexAndroidOaidDelegateProxy, Text>;
   static inline OaidDelegateProxy ONOaidDelegateProxy;
 };
 

@@ -330,7 +330,9 @@ TEST_F(AndroidMessages, TextThatIsNoJsonObjectCallsNothingAndLogsNoText) {
     deliver(kObject, "onClickProtocol", c.text);
     EXPECT_EQ(heard.calls, c.calls ? 1 : 0);
     EXPECT_EQ(log.count(engine::LogType::Error), c.calls ? 0u : 1u);
-    if (!c.calls) EXPECT_TRUE(log.contains("onClickProtocol"));
+    if (!c.calls) {
+      EXPECT_TRUE(log.contains("onClickProtocol"));
+    }
     expectNoSecretLogged({"secret-x"});
   }
 }

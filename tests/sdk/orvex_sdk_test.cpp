@@ -40,7 +40,9 @@ TEST_F(Facade, StartUpMakesTheNamedObjectsAndOnlyTheRunningPlatformsBackEnd) {
       EXPECT_EQ(sdk->AndroidExtra()->sceneObject().name(), "OrvexAndroidPlatform");
       EXPECT_TRUE(sdk->AndroidExtra()->sceneObject().survivesSceneLoad());
     }
-    if (c.ios) EXPECT_EQ(sdk->iOSExtra()->sceneObject().name(), "OrvexiOSPlatform");
+    if (c.ios) {
+      EXPECT_EQ(sdk->iOSExtra()->sceneObject().name(), "OrvexiOSPlatform");
+    }
     // A second run keeps the first back end (and its message target).
     auto* before = sdk->AndroidExtra();
     OrvexSDKImp::Instance()->OnInitListener();
