@@ -21,10 +21,7 @@ std::vector<JavaArg> roleList(const OrvexGameRoleInfo& r) {
 }
 
 void traceRole(const OrvexGameRoleInfo& r) {
-  traceField("serverId", r.serverId);
-  traceField("serverName", r.serverName);
-  traceField("roleId", r.roleId);
-  traceField("roleName", r.roleName);
+  traceRoleServer(r);
   traceField("level", r.level);
   traceField("vipLevel", r.vipLevel);
   traceField("gold1", r.gold1);
@@ -92,14 +89,8 @@ void OrvexAndroidPlatform::OrvexsdkIapPurchaseWithData(const OrvexGameRoleInfo& 
                                                        const OrvexPaymentParameters& p) {
   if (isDebug) {
     traceHeader("OrvexSDKIapPurchaseWithData");
-    traceField("serverId", roleInfo.serverId);
-    traceField("serverName", roleInfo.serverName);
-    traceField("roleId", roleInfo.roleId);
-    traceField("roleName", roleInfo.roleName);
-    traceField("goodsId", p.goodsId);
-    traceField("extraParams", p.extraParams);
-    traceField("cpOrder", p.cpOrder);
-    traceField("callbackUrl", p.callbackUrl);
+    traceRoleServer(roleInfo);
+    tracePayment(p);
   }
   std::vector<JavaArg> args{p.goodsId, p.extraParams, p.cpOrder, p.callbackUrl};
   for (JavaArg& a : roleList(roleInfo)) args.push_back(std::move(a));
@@ -117,11 +108,7 @@ void OrvexAndroidPlatform::OrvexsdkCpKickOffCallBackWithResult(const Text& resul
 void OrvexAndroidPlatform::OrvexsdkShare(const OrvexShareInfo& s) {
   if (isDebug) {
     traceHeader("OrvexSDKShare");
-    traceField("title", s.title);
-    traceField("content", s.content);
-    traceField("imgPath", s.imgPath);
-    traceField("url", s.url);
-    traceField("shareTo", sharePlatformName(s.shareTo));
+    traceShare(s, sharePlatformName(s.shareTo));
   }
   activity().CallVoid("requestShare", {s.hasUi, s.title, s.content, s.imgPath, s.imgUrl, s.url,
                                        static_cast<std::int32_t>(s.shareTo), s.extenal});

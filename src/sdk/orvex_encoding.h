@@ -41,5 +41,11 @@ void callWithMsg(const char* method, const std::string& text, const H& slot, Lea
 // Debug trace lines: " ===========> name <=========" and " ===========> label :value <=========".
 void traceHeader(std::string_view name);
 void traceField(std::string_view label, const Text& value);
+// The field lines both back ends share: a role's serverId, serverName, roleId and roleName; a
+// payment's goodsId, extraParams, cpOrder and callbackUrl; a share's title, content, imgPath,
+// url and then shareTo with the given text.
+void traceRoleServer(const OrvexGameRoleInfo& role);
+void tracePayment(const OrvexPaymentParameters& payment);
+void traceShare(const OrvexShareInfo& share, const std::string& shareTo);
 
 }  // namespace harbor::sdk

@@ -30,10 +30,7 @@ void OrvexiOSPlatform::LogPurchase(const Text&, double, const Text&, const Text&
 void OrvexiOSPlatform::OrvexsdkIapPurchaseWithData(const OrvexPaymentParameters& p) {
   if (!isDebug) return;
   traceHeader("OrvexSDKIapPurchaseWithData");
-  traceField("goodsId", p.goodsId);
-  traceField("extraParams", p.extraParams);
-  traceField("cpOrder", p.cpOrder);
-  traceField("callbackUrl", p.callbackUrl);
+  tracePayment(p);
 }
 
 void OrvexiOSPlatform::traceRole(const char* header, const OrvexGameRoleInfo& r) const {
@@ -41,10 +38,7 @@ void OrvexiOSPlatform::traceRole(const char* header, const OrvexGameRoleInfo& r)
   traceHeader(header);
   traceField("channelUserId", r.channelUserId);
   traceField("gameUserId", r.gameUserId);
-  traceField("serverId", r.serverId);
-  traceField("serverName", r.serverName);
-  traceField("roleId", r.roleId);
-  traceField("roleName", r.roleName);
+  traceRoleServer(r);
   traceField("roleAvatar", r.roleAvatar);
   traceField("level", r.level);
   traceField("vipLevel", r.vipLevel);
@@ -66,11 +60,7 @@ void OrvexiOSPlatform::OrvexsdkRoleLevelUpWithGameRoleInfo(const OrvexGameRoleIn
 void OrvexiOSPlatform::OrvexsdkShare(const OrvexShareInfo& s) {
   if (!isDebug) return;
   traceHeader("OrvexSDKShare");
-  traceField("title", s.title);
-  traceField("content", s.content);
-  traceField("imgPath", s.imgPath);
-  traceField("url", s.url);
-  traceField("shareTo", shareTargetCode(s.shareTo));
+  traceShare(s, shareTargetCode(s.shareTo));
 }
 
 void OrvexiOSPlatform::OrvexsdkCpKickOffCallBackWithResult(const Text& result) {

@@ -142,4 +142,26 @@ void traceField(std::string_view label, const Text& value) {
   engine::ConsoleLog::info(" ===========> " + std::string(label) + " :" + value.value_or("") + " <=========");
 }
 
+void traceRoleServer(const OrvexGameRoleInfo& role) {
+  traceField("serverId", role.serverId);
+  traceField("serverName", role.serverName);
+  traceField("roleId", role.roleId);
+  traceField("roleName", role.roleName);
+}
+
+void tracePayment(const OrvexPaymentParameters& payment) {
+  traceField("goodsId", payment.goodsId);
+  traceField("extraParams", payment.extraParams);
+  traceField("cpOrder", payment.cpOrder);
+  traceField("callbackUrl", payment.callbackUrl);
+}
+
+void traceShare(const OrvexShareInfo& share, const std::string& shareTo) {
+  traceField("title", share.title);
+  traceField("content", share.content);
+  traceField("imgPath", share.imgPath);
+  traceField("url", share.url);
+  traceField("shareTo", shareTo);
+}
+
 }  // namespace harbor::sdk
