@@ -20,6 +20,7 @@ class SceneObject;
 class Transform;
 bool SendMessageToObject(const std::string& objectName, const std::string& method, const std::string& value);
 void SendApplicationPause(bool paused);
+void SendApplicationQuit();
 
 class Component : public Object {
  public:
@@ -57,6 +58,8 @@ class Component : public Object {
   }
   // The application was paused (sent to the background) or resumed; see SendApplicationPause.
   virtual void onApplicationPause(bool paused) { (void)paused; }
+  // The application is quitting; see SendApplicationQuit.
+  virtual void onApplicationQuit() {}
 
  private:
   friend class SceneObject;
@@ -64,6 +67,7 @@ class Component : public Object {
   friend class RoutineScheduler;
   friend bool SendMessageToObject(const std::string&, const std::string&, const std::string&);
   friend void SendApplicationPause(bool);
+  friend void SendApplicationQuit();
   // Bring hooks in line with the current activity: awake/onEnable when it became active,
   // onDisable when it stopped being.
   void refreshActivity();

@@ -91,15 +91,33 @@ bool SendMessageToObject(const std::string& objectName, const std::string& metho
   return taken;
 }
 
-void SendApplicationPause(bool paused) {
+namespace {
+
+// Every live component of the current world, gathered first so that a hearer may destroy
+// objects while the notice goes round.
+std::vector<Ref<Component>> liveComponents() {
+  std::vector<Ref<Component>> out;
   World* world = World::current();
-  if (!world) return;
+  if (!world) return out;
   std::function<void(SceneObject&)> visit = [&](SceneObject& object) {
     for (const auto& component : object.components())
-      if (component && component->alive() && !component->destroying()) component->onApplicationPause(paused);
+      if (component && component->alive() && !component->destroying()) out.emplace_back(component.get());
     for (Transform* child : object.transform().children()) visit(child->sceneObject());
   };
   for (SceneObject* root : world->roots()) visit(*root);
+  return out;
+}
+
+}  // namespace
+
+void SendApplicationPause(bool paused) {
+  for (const Ref<Component>& component : liveComponents())
+    if (component && !component->destroying()) component->onApplicationPause(paused);
+}
+
+void SendApplicationQuit() {
+  for (const Ref<Component>& component : liveComponents())
+    if (component && !component->destroying()) component->onApplicationQuit();
 }
 
 }  // namespace harbor::engine

@@ -51,4 +51,8 @@ bool SendMessageToObject(const std::string& objectName, const std::string& metho
 // current world hears it (the executable sends it; tests stand in for the player).
 void SendApplicationPause(bool paused);
 
+// The application is quitting: every live component of the current world hears it once (the
+// executable sends it before its loop ends; tests stand in for the player).
+void SendApplicationQuit();
+
 }  // namespace harbor::engine
