@@ -7,6 +7,7 @@
 #include "resources/resources_bindings.h"
 #include "scene/scene_bindings.h"
 #include "scripthost/platform_bindings.h"
+#include "sdk/orvex_bindings.h"
 #include "sdk/sdk_bindings.h"
 #include "startup/startup_bindings.h"
 
@@ -27,9 +28,17 @@ std::vector<scripthost::BindingStep> BindAll() {
       {"network", &bindNet},
       {"scene", &bindScene},
       {"device services", &bindSdk},
+      {"publisher SDK", &sdk::bindOrvexSDK},
   };
 }
 
-void InstallBindings() { scripthost::ILScriptBinder::SetGeneratedBindings(BindAll()); }
+void InstallBindings() {
+  scripthost::ILScriptBinder::SetGeneratedBindings(BindAll());
+  // C25 after the host's S34 place, then S35 to S38 and C26 to C38.
+  scripthost::ILScriptBinder::SetLaterDelegates({
+      [](script::Domain& d) { sdk::registerOrvexProtocolAgreeConverter(d.delegateManager()); },
+      [](script::Domain& d) { sdk::registerOrvexDelegates(d.delegateManager()); },
+  });
+}
 
 }  // namespace harbor::app

@@ -20,6 +20,7 @@ struct State {
   std::shared_ptr<script::Domain> domain;
   std::vector<BindingStep> bindings;
   std::function<void(script::Domain&)> redirections;
+  std::vector<std::function<void(script::Domain&)>> laterDelegates;
   std::vector<AdapterStep> adapters{
       {"ILCoroutineAdapter", {}},         {"ILMonoBehaviourAdapter", {}},
       {"ILPlayableAssetAdapter", {}},     {"ILPlayableBehaviourAdapter", {}},
@@ -114,8 +115,16 @@ bool ILScriptBinder::Bind(std::shared_ptr<script::Domain> domain) {
     float end = engine::Time::realtimeSinceStartup();
     engine::ConsoleLog::info("Binding Wrap time > " + floatText(end - start) + "s");
   }
-  static const std::function<void(script::Domain&)> delegates = &registerDelegates;
+  const std::function<void(script::Domain&)> delegates = [&s](script::Domain& domain) {
+    registerDelegates(domain);
+    for (const auto& later : s.laterDelegates)
+      if (later) later(domain);
+  };
   return protectedStep(d, "delegates", delegates);
+}
+
+void ILScriptBinder::SetLaterDelegates(std::vector<std::function<void(script::Domain&)>> registrations) {
+  state().laterDelegates = std::move(registrations);
 }
 
 void ILScriptBinder::reset() {
@@ -123,6 +132,7 @@ void ILScriptBinder::reset() {
   s.domain.reset();
   s.bindings.clear();
   s.redirections = {};
+  s.laterDelegates.clear();
   for (AdapterStep& adapter : s.adapters) adapter.reg = {};
 }
 

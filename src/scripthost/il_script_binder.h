@@ -71,6 +71,10 @@ class ILScriptBinder {
   // Installs the adapter of the slot `name` (an adapter added later takes its place in the order).
   static void SetAdapter(std::string_view name, std::function<void(script::Domain&)> reg);
 
+  // Signatures and converters of the subsystems above the script host (the publisher SDK's),
+  // registered in order right after the host's own, at their place in the listed order.
+  static void SetLaterDelegates(std::vector<std::function<void(script::Domain&)>> registrations);
+
   // Installs the add-component and get-component redirections that Bind runs in play mode.
   static void SetComponentRedirections(std::function<void(script::Domain&)> install);
 

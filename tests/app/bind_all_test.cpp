@@ -124,6 +124,9 @@ const Row kHostApi[] = {
                      "GetMetaValue GetStringValue JumpToAppStore InitLocalNotify IsDiskLowMemory GetNetworkType "
                      "GetBattery IsWifi"},
     {"host.AndroidBrigde", "Singleton GetCurrentActivity RefreshCurrentActivity"},
+    {"host.OrvexSDK", "Instance AndroidExtra"},
+    {"host.OrvexAndroidPlatform", "GetChannelId GetChannelName"},
+    {"host.OrvexUserInfo", "userName sdkUserId accessToken plat"},
     {"host.MessageHandle", "GetInstance"},
     {"host.GameMovePath", "EvaluatePosition m_Waypoints"},
     {"host.VirtualCameraMgr", "Singleton ChangeCamera"},
