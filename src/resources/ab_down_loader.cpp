@@ -270,6 +270,7 @@ engine::Routine ABDownLoader::downloadResource(std::string folder, std::string r
     if (OnWriteComplete) CallGuarded([&] { OnWriteComplete(key); });
     for (auto& s : cb.successCb) CallGuarded([&] { s(resName, folder); });
   } else {
+    Debuger::Err("Failed to write bundle '" + key + "'.", PathUtil::GetBackABPath(key));
     std::shared_ptr<engine::Bundle> bundle = engine::Bundle::LoadFromMemory(view(*bytes));
     for (auto& f : cb.failedCb) CallGuarded([&] { f(resName, folder, bundle); });
     if (IsFree() && TipWriteFileError) {
