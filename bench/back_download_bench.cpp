@@ -29,6 +29,9 @@
 #include "resources/www_loader.h"
 #include "startup/back_file_list.h"
 #include "startup/local_config.h"
+#include "support/ab_down_loader_test_access.h"
+#include "support/ab_manager_test_access.h"
+#include "support/store_test_access.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
 
@@ -84,19 +87,19 @@ struct Game {
   std::shared_ptr<engine::VirtualClock> clock = std::make_shared<engine::VirtualClock>();
   std::unique_ptr<engine::World> world;
   explicit Game() {
-    PathUtil::ResetForTests();
+    PathUtilTestAccess::reset();
     PathUtil::Setup((dir.path() / "pkg").string() + "/", (dir.path() / "data").string());
     engine::Application::setPersistentDataPath(dir.path() / "data");
-    ABDownLoader::ResetForTests();
-    ABManager::ResetForTests();
+    ABDownLoaderTestAccess::Reset();
+    ABManagerTestAccess::reset();
     BackFileListTestAccess::reset();
     world = std::make_unique<engine::World>(clock);
     world->createObject("Launcher")->addComponent<CoroutineManager>();
   }
   ~Game() {
     BackFileListTestAccess::reset();
-    ABDownLoader::ResetForTests();
-    ABManager::ResetForTests();
+    ABDownLoaderTestAccess::Reset();
+    ABManagerTestAccess::reset();
   }
   void frame() {
     clock->advance(1.0 / 60.0);
@@ -179,7 +182,7 @@ struct Entries {
     for (int i = 0; i < kEntries; i += 2) {
       engine::JsonNode r = engine::JsonNode::object();
       r.set("ver", 2);
-      ABManager::Singleton().jsonLocal.set("b" + std::to_string(i), r);
+      ABManagerTestAccess::local(ABManager::Singleton()).set("b" + std::to_string(i), r);
     }
     list.totalSize();
     for (int i = 0; i < 6; ++i) game.frame();

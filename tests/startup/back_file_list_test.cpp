@@ -11,6 +11,8 @@
 #include "resources/ab_manager.h"
 #include "resources/path_util.h"
 #include "startup/local_config.h"
+#include "support/ab_down_loader_test_access.h"
+#include "support/ab_manager_test_access.h"
 #include "support/http_server.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -46,7 +48,7 @@ class BackFileListTest : public ::testing::Test, public testing::StartupFixture 
  protected:
   BackFileListTest() {
     BackFileListTestAccess::reset();
-    ABDownLoader::ResetForTests();
+    ABDownLoaderTestAccess::Reset();
     PathUtil::resLanguage = "en";
     LocalConfig::Singleton().FullPackage = false;
     ABDownLoader::MaxCoroutineNum = 1;
@@ -55,7 +57,7 @@ class BackFileListTest : public ::testing::Test, public testing::StartupFixture 
   }
   ~BackFileListTest() override {
     BackFileListTestAccess::reset();
-    ABDownLoader::ResetForTests();
+    ABDownLoaderTestAccess::Reset();
     ABDownLoader::MaxCoroutineNum = 5;
     BackFileList::Loader = nullptr;
   }
@@ -134,10 +136,10 @@ TEST_F(BackFileListTest, MissingBundlesAreFetchedHighestLevelFirstAndCountedAsLo
   JsonNode local = JsonNode::object();
   local.set("ver", 1);
   local.set("md5", md5("S"));
-  manager.jsonLocal.set("same", local);
+  ABManagerTestAccess::local(manager).set("same", local);
   JsonNode force = JsonNode::object();
   force.set("md5", md5("F"));
-  manager.jsonForce.set("forced.9", force);
+  ABManagerTestAccess::force(manager).set("forced.9", force);
   BackFileList& list = load();
   EXPECT_EQ(list.totalSize(), 1 + 2 + 2 + 3);
   list.BeginBackDownload();

@@ -14,6 +14,8 @@
 #include "startup/force_file_list.h"
 #include "startup/local_config.h"
 #include "startup/version_config.h"
+#include "support/ab_manager_test_access.h"
+#include "support/force_file_list_test_access.h"
 #include "support/http_server.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -66,7 +68,7 @@ class LanguageFileListTest : public ::testing::Test, public testing::StartupFixt
   LanguageFileListTest() {
     LanguageFileListTestAccess::reset();
     BackFileListTestAccess::reset();
-    ForceFileList::ResetForTests();
+    ForceFileListTestAccess::reset();
     PathUtil::resLanguage = "en";
     LocalConfig::Singleton().FullPackage = false;
     loader->TimeOut = 1e9f;
@@ -79,7 +81,7 @@ class LanguageFileListTest : public ::testing::Test, public testing::StartupFixt
   ~LanguageFileListTest() override {
     LanguageFileListTestAccess::reset();
     BackFileListTestAccess::reset();
-    ForceFileList::ResetForTests();
+    ForceFileListTestAccess::reset();
     LanguageFileList::Loader = nullptr;
   }
 
@@ -104,7 +106,7 @@ class LanguageFileListTest : public ::testing::Test, public testing::StartupFixt
   static void present(const std::string& name, const std::string& language, int ver) {
     JsonNode r = JsonNode::object();
     r.set("ver", ver);
-    ABManager::Singleton().jsonLocal.set(language + "/" + name, r);
+    ABManagerTestAccess::local(ABManager::Singleton()).set(language + "/" + name, r);
   }
   std::string address(const std::string& path) const { return server.url(path); }
 
@@ -131,7 +133,7 @@ TEST_F(LanguageFileListTest, EntriesAndAddressesStayAlignedWhateverListsAndAddre
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ForceFileList::ResetForTests();
+    ForceFileListTestAccess::reset();
     BackFileListTestAccess::reset();
     LanguageFileListTestAccess::reset();
     if (c.forced) forcedList({{"fr/ui", 3}, {"de/ui", 3}, {"fr/a b.lgbytes", 4}, {"fr/../x", 4}});
