@@ -97,6 +97,12 @@ void StartupManager::Start(Callback callback) {
   PathUtil::InitPath();
   LocalConfig& local = LocalConfig::Singleton();
   local.Init();
+  if (!UpdateServer.empty()) {
+    local.channelUrlList = {UpdateServer};
+    local.loginUrlList = {UpdateServer};
+    local.ConfigUrlList.clear();
+    local.MakeUrlList(local.usingJson.get("configUrl").asString(), local.ConfigUrlList);
+  }
   if (local.IsNewApp) {
     Debuger::Log("这是新包");
     PathUtil::ClearForce();

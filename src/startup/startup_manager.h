@@ -24,6 +24,7 @@
 // - a "repair" object without an integer "resVersion" is ignored with a warning.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace harbor {
 
@@ -39,6 +40,10 @@ class StartupManager {
   static constexpr const char* kRepairKey = "_StartUp_Repair_Game";
 
   static StartupManager& Singleton();
+
+  // When set (the host's update-server option), this address replaces the channel and login
+  // prefixes of the profile in force once the local configuration is read.
+  static inline std::string UpdateServer;
 
   // Runs the road once; callback is called at its very end.
   void Start(Callback callback);
