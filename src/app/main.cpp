@@ -1,6 +1,7 @@
 // harbor: the client executable. See Usage() in app/options.cpp for the options and the exit
 // statuses.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -19,5 +20,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "harbor: %s (see --help)\n", parsed.error.c_str());
     return static_cast<int>(harbor::app::ExitStatus::Usage);
   }
-  return harbor::app::RunHarbor(parsed.options, std::cout);
+  const int status = harbor::app::RunHarbor(parsed.options, std::cout);
+  // The run is over and its closing line written: end here, without tearing down the
+  // process-wide holders whose loads may still be in flight.
+  std::cout.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

@@ -125,7 +125,7 @@ std::shared_ptr<engine::RoutineBody> GameLauncher::launchIL2CPP() { return std::
 
 void GameLauncher::fail(const std::string& error) {
   handOverError = error;
-  Debuger::Err("launchIL2CPP failed: ", error);
+  Debuger::Err("launchIL2CPP failed: " + error);
   throw std::runtime_error(error);
 }
 

@@ -1,0 +1,251 @@
+// The harbor executable as a person runs it: the published example, the real update server on a
+// free port, harbor started non-interactively on a data folder of its own.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace harbor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+
+const std::string kBuild = HARBOR_BINARY_DIR;
+const std::string kSource = HARBOR_SOURCE_DIR;
+const std::string kSite = "/force/1001/demo/";
+
+// Runs argv with stdout and stderr to files; the exit status, or -1.
+int runProgram(std::vector<std::string> args, const fs::path& out, const fs::path& err) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class UpdateServer {
+ public:
+  UpdateServer(const fs::path& folder, const fs::path& work) : m_log(work / "requests.log") {
+    const fs::path portFile = work / "port";
+    const std::string program = kBuild + "/tools/update_server";
+    std::vector<std::string> args = {program, folder.string(), "--port-file", portFile.string(),
+                                     "--log", m_log.string(), "--lifetime", "280"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    for (int i = 0; i < 1000 && m_pid > 0 && !fs::exists(portFile); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (fs::exists(portFile)) m_port = std::stoi(readFile(portFile));
+  }
+  ~UpdateServer() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      int status = 0;
+      waitpid(m_pid, &status, 0);
+    }
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+  int port() const { return m_port; }
+  // The request paths logged so far, in order.
+  std::vector<std::string> requests() const {
+    std::vector<std::string> out;
+    std::istringstream in(readFile(m_log));
+    std::string method, path, rest;
+    while (in >> method >> path && std::getline(in, rest)) out.push_back(path);
+    return out;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_port = 0;
+  fs::path m_log;
+};
+
+struct Start {
+  int status = -1;
+  std::string out, err;
+  std::string all() const { return out + err; }
+};
+
+// A published example with its server, and one data folder for every start.
+class HarborTest : public ::testing::Test {
+ protected:
+  void publish(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"/bin/sh", kSource + "/tools/publish", kBuild + "/tools", kSource + "/example/content",
+                                     package().string(), site().string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_EQ(runProgram(args, dir.path() / "publish.out", dir.path() / "publish.err"), 0)
+        << readFile(dir.path() / "publish.err");
+  }
+  void serve() {
+    server = std::make_unique<UpdateServer>(site(), dir.path());
+    ASSERT_GT(server->port(), 0);
+  }
+  // Adds members to the published version configuration.
+  void configure(const std::string& members) {
+    const fs::path p = site() / "version/1001/demo/config.json";
+    std::string text = readFile(p);
+    text.insert(text.rfind('}'), "," + members);
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+  }
+  Start start(std::vector<std::string> extra = {}, const std::string& serverUrl = "") {
+    std::vector<std::string> args = {kBuild + "/harbor", "--package", package().string(), "--data", data().string(),
+                                     "--server", serverUrl.empty() ? server->url() : serverUrl, "--answer", "confirm",
+                                     "--log-level", "info", "--seconds", "200", "--fps", "120"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Start r;
+    r.status = runProgram(args, dir.path() / "harbor.out", dir.path() / "harbor.err");
+    r.out = readFile(dir.path() / "harbor.out");
+    r.err = readFile(dir.path() / "harbor.err");
+    // No line may show the pack password, the scrambler key or a console gesture.
+    for (const char* secret : {"5381", "hb7Qx2", "1,4,1,4,2"}) EXPECT_EQ(r.all().find(secret), std::string::npos) << secret;
+    return r;
+  }
+  // Requests made since the previous call.
+  std::vector<std::string> newRequests() {
+    auto all = server->requests();
+    std::vector<std::string> fresh(all.begin() + static_cast<long>(seen), all.end());
+    seen = all.size();
+    return fresh;
+  }
+  fs::path package() const { return dir.path() / "package"; }
+  fs::path site() const { return dir.path() / "site"; }
+  fs::path data() const { return dir.path() / "data"; }
+  fs::path forcedPack() const { return data() / "abForce" / "ds_pkg_711_.bytes"; }
+  static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+  testing::TempDir dir;
+  std::unique_ptr<UpdateServer> server;
+  size_t seen = 0;
+};
+
+const std::vector<std::string> kFirstStart = {"/version/1001/demo/config.json", kSite + "list_2.json",
+                                              kSite + "v2/ds_pkg_711_.bytes", "/serverlist.json", "/notice.txt"};
+const std::vector<std::string> kWarmStart = {"/version/1001/demo/config.json", kSite + "list_2.json", "/serverlist.json",
+                                             "/notice.txt"};
+
+TEST_F(HarborTest, FirstStartUpdatesAndHandsOverAndTheSecondDownloadsNoFile) {
+  publish();
+  serve();
+  Start first = start();
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_TRUE(has(first.out, "debugMode=false) scripts version 2")) << first.out;
+  EXPECT_TRUE(has(first.out, "[game] server list arrived"));
+  EXPECT_TRUE(has(first.out, "[game] notice arrived"));
+  EXPECT_TRUE(has(first.out, "[game] bundle hero_skin loaded"));
+  EXPECT_TRUE(has(first.err, "harbor: the scripts quit"));
+  EXPECT_EQ(newRequests(), kFirstStart);
+
+  Start second = start();
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_TRUE(has(second.out, "scripts version 2"));
+  EXPECT_EQ(newRequests(), kWarmStart);
+}
+
+TEST_F(HarborTest, DebugModeContactsNoServerAndRunsThePackagedScripts) {
+  publish();
+  serve();
+  Start r = start({"--debug"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.out, "debugMode=true) scripts version 1")) << r.out;
+  EXPECT_TRUE(newRequests().empty());
+}
+
+TEST_F(HarborTest, MaintenanceTextIsShownAndNothingIsHandedOver) {
+  publish();
+  configure(R"("maintain":"Closed for repairs until dawn")");
+  serve();
+  Start r = start();
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_TRUE(has(r.out, "Closed for repairs until dawn")) << r.out;
+  EXPECT_FALSE(has(r.out, "[game]"));
+  EXPECT_TRUE(has(r.err, "harbor: maintenance"));
+}
+
+TEST_F(HarborTest, RepairOrderClearsTheForcedFilesOnceAndTheyAreFetchedAgain) {
+  publish();
+  serve();
+  ASSERT_EQ(start().status, 0);
+  ASSERT_TRUE(fs::exists(forcedPack()));
+  newRequests();
+  configure(R"("repair":{"resVersion":5,"force":true,"restart":true,"tip":"Repaired: start again"})");
+  Start repaired = start();
+  EXPECT_EQ(repaired.status, 4) << repaired.err;
+  EXPECT_TRUE(has(repaired.out, "Repaired: start again"));
+  EXPECT_FALSE(fs::exists(forcedPack()));
+  EXPECT_FALSE(fs::exists(data() / "config" / "force.conf"));
+  newRequests();
+  Start after = start();
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_TRUE(has(after.out, "scripts version 2"));
+  EXPECT_EQ(newRequests(), kFirstStart);  // fetched again, the repair not repeated
+}
+
+TEST_F(HarborTest, ServerThatIsDownEndsWithTheDialogAndANonZeroStatusWithCancel) {
+  publish();
+  Start r = start({"--answer", "cancel"}, "http://127.0.0.1:1/");
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_FALSE(has(r.out, "[game]"));
+  EXPECT_TRUE(has(r.out, "> ")) << r.out;  // the dialog was answered
+}
+
+TEST_F(HarborTest, PackWhoseMd5DoesNotMatchItsRecordIsDroppedAndFetchedAgain) {
+  publish();
+  serve();
+  ASSERT_EQ(start().status, 0);
+  // A pack left behind without its record (a kill between the file and force.conf), then a
+  // review-mode start that skips the forced update.
+  std::ofstream(forcedPack(), std::ios::binary | std::ios::app) << "\n-- not the listed bytes\n";
+  const std::string config = readFile(site() / "version/1001/demo/config.json");
+  configure(R"("auditing":true)");
+  Start bad = start();
+  EXPECT_EQ(bad.status, 1) << bad.err;
+  EXPECT_TRUE(has(bad.err, "does not match its record")) << bad.err;
+  EXPECT_FALSE(has(bad.out, "[game] GameManager"));
+  EXPECT_FALSE(fs::exists(forcedPack()));
+  std::ofstream(site() / "version/1001/demo/config.json", std::ios::binary | std::ios::trunc) << config;
+  newRequests();
+  Start again = start();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(has(again.out, "scripts version 2"));
+  EXPECT_EQ(newRequests(), kFirstStart);
+}
+
+TEST_F(HarborTest, MissingPackageAndBadOptionsHaveTheirStatuses) {
+  EXPECT_EQ(runProgram({kBuild + "/harbor", "--package", (dir.path() / "none").string()}, dir.path() / "o", dir.path() / "e"), 1);
+  EXPECT_TRUE(has(readFile(dir.path() / "e"), "harbor: no package"));
+  EXPECT_EQ(runProgram({kBuild + "/harbor", "--frames", "x"}, dir.path() / "o", dir.path() / "e"), 2);
+  EXPECT_EQ(runProgram({kBuild + "/harbor", "--help"}, dir.path() / "o", dir.path() / "e"), 0);
+  EXPECT_TRUE(has(readFile(dir.path() / "o"), "exit statuses:"));
+}
+
+}  // namespace
+}  // namespace harbor
