@@ -77,7 +77,7 @@ int RunHarbor(const Options& o, std::ostream& out) {
   StartupTipViews::Install();
   script::DomainOptions domainOptions;
   domainOptions.memoryCap = o.memoryCap;
-  GameLauncher::Host = std::make_shared<DomainScriptHost>(domainOptions, DefaultBindSteps());
+  GameLauncher::Host = std::make_shared<BinderScriptHost>(domainOptions);
 
   ui::terminal::PresenterOptions presenterOptions;
   presenterOptions.tty = isatty(STDOUT_FILENO) != 0;
