@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -237,6 +238,38 @@ TEST_F(HarborTest, PackWhoseMd5DoesNotMatchItsRecordIsDroppedAndFetchedAgain) {
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_TRUE(has(again.out, "scripts version 2"));
   EXPECT_EQ(newRequests(), kFirstStart);
+}
+
+TEST_F(HarborTest, ApplicationUpdateDeclinedGoesOnAndAcceptedEndsWithItsStatus) {
+  publish();
+  configure(R"("app":2,"appUrl":"app/harbor.apk")");
+  fs::create_directories(site() / "app");
+  std::ofstream(site() / "app" / "harbor.apk", std::ios::binary) << "APK";
+  serve();
+  Start declined = start({"--answer", "cancel"});
+  EXPECT_EQ(declined.status, 0) << declined.err;
+  EXPECT_TRUE(has(declined.out, "Version 2 is out (you have 1). Update now?")) << declined.out;
+  EXPECT_TRUE(has(declined.out, "scripts version 2"));
+  newRequests();
+  fs::remove_all(data());
+  Start accepted = start();
+  EXPECT_EQ(accepted.status, 5) << accepted.err;
+  EXPECT_TRUE(has(accepted.err, "harbor: application update accepted"));
+  EXPECT_FALSE(has(accepted.out, "[game]"));
+  auto requests = newRequests();
+  EXPECT_NE(std::find(requests.begin(), requests.end(), "/app/harbor.apk"), requests.end());
+}
+
+TEST_F(HarborTest, TamperedForcedFileIsFetchedAgainAndNeverHandedOver) {
+  publish({"--tamper", "ds_pkg_711_.bytes"});
+  serve();
+  Start r = start({"--answer", "cancel", "--seconds", "40"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_FALSE(has(r.out, "[game]"));
+  EXPECT_TRUE(has(r.err, "文件MD5校验失败")) << r.err;
+  auto requests = newRequests();
+  EXPECT_GE(std::count(requests.begin(), requests.end(), kSite + "v2/ds_pkg_711_.bytes"), 2);
+  EXPECT_FALSE(fs::exists(forcedPack()));
 }
 
 TEST_F(HarborTest, MissingPackageAndBadOptionsHaveTheirStatuses) {
