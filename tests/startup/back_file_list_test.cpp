@@ -11,6 +11,7 @@
 #include "resources/ab_manager.h"
 #include "resources/path_util.h"
 #include "startup/local_config.h"
+#include "support/startup_access.h"
 #include "support/ab_down_loader_test_access.h"
 #include "support/ab_manager_test_access.h"
 #include "support/http_server.h"
@@ -21,9 +22,6 @@
 
 namespace harbor {
 
-struct BackFileListTestAccess {
-  static void reset() { BackFileList::reset(); }
-};
 
 namespace {
 

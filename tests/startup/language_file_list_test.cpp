@@ -14,6 +14,7 @@
 #include "startup/force_file_list.h"
 #include "startup/local_config.h"
 #include "startup/version_config.h"
+#include "support/startup_access.h"
 #include "support/ab_manager_test_access.h"
 #include "support/force_file_list_test_access.h"
 #include "support/http_server.h"
@@ -26,9 +27,6 @@ namespace harbor {
 
 struct LanguageFileListTestAccess {
   static void reset() { LanguageFileList::reset(); }
-};
-struct BackFileListTestAccess {
-  static void reset() { BackFileList::reset(); }
 };
 
 namespace {

@@ -20,6 +20,7 @@
 #include "startup/notice.h"
 #include "startup/server_list.h"
 #include "startup/version_config.h"
+#include "support/startup_access.h"
 #include "support/ab_manager_test_access.h"
 #include "support/force_file_list_test_access.h"
 #include "support/http_server.h"
@@ -30,21 +31,6 @@ namespace harbor {
 
 struct StartupManagerTestAccess {
   static void reset() { StartupManager::reset(); }
-};
-struct ApplicationUpdaterTestAccess {
-  static void reset() { ApplicationUpdater::reset(); }
-};
-struct BackFileListTestAccess {
-  static void reset() { BackFileList::reset(); }
-};
-struct ServerListTestAccess {
-  static void reset() { ServerList::reset(); }
-};
-struct NoticeTestAccess {
-  static void reset() { Notice::reset(); }
-};
-struct HistoryServerTestAccess {
-  static void reset() { HistoryServer::reset(); }
 };
 
 namespace {
