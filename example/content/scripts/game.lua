@@ -28,6 +28,10 @@ function GameManager.Initialize(launcher, debugMode)
     ticks = ticks + 1
     if (waiting <= 0 and ticks >= 4) or ticks >= 20 then
       timer:Kill()
+      if GAME_KEEP_RUNNING then
+        say("running on (published with --keep-running)")
+        return
+      end
       say("quitting")
       engine.Application.Quit()
     end
