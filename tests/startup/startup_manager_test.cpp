@@ -248,6 +248,25 @@ TEST_F(StartupManagerTest, ReviewModeSkipsTheForcedUpdateAndStillStoresItsVersio
   EXPECT_NE(allLines().find("过审状态跳过ForceFileList更新"), std::string::npos);
 }
 
+TEST_F(StartupManagerTest, LanguageIsChosenOnceAndTheChoiceJoinsTheUpdateIndex) {
+  config(R"("multiLanguage":[{"lan":"english","desc":"English"},{"lan":"thai","desc":"Thai"}])");
+  newProcess();
+  tip->calls.clear();
+  bool done = false;
+  StartupManager::Singleton().Start([&] { done = true; });
+  ASSERT_TRUE(web.runUntil([&] { return !tip->of("ShowLanguageSelect").empty(); }, 0.05f));
+  EXPECT_FALSE(done);  // the road waits for the choice
+  EXPECT_EQ(tip->last("ShowLanguageSelect")->languages.size(), 2u);
+  tip->last("ShowLanguageSelect")->language("thai");
+  ASSERT_TRUE(web.runUntil([&] { return done; }, 0.05f));
+  auto list = ForceManager::Singleton().LoadLanguageList();
+  EXPECT_EQ(std::count(list.begin(), list.end(), "thai"), 1);
+  EXPECT_TRUE(LanguageConfig::LanguageSelected());
+  // The next start does not ask again.
+  EXPECT_TRUE(run());
+  EXPECT_TRUE(tip->of("ShowLanguageSelect").empty());
+}
+
 TEST_F(StartupManagerTest, ForcedLanguageIsListedOnceOverManyStartsAndUnknownOnesFallBack) {
   writeResource("language.json", R"({"default":"en"})");
   config(R"("language":"fr")");
