@@ -147,10 +147,20 @@ class HarborTest : public ::testing::Test {
   size_t seen = 0;
 };
 
-const std::vector<std::string> kFirstStart = {"/version/1001/demo/config.json", kSite + "list_2.json",
-                                              kSite + "v2/ds_pkg_711_.bytes", "/serverlist.json", "/notice.txt"};
 const std::vector<std::string> kWarmStart = {"/version/1001/demo/config.json", kSite + "list_2.json", "/serverlist.json",
                                              "/notice.txt"};
+const std::vector<std::string> kForcedFiles = {kSite + "v2/ds_pkg_711_.bytes", kSite + "v2/item.bbytes"};
+
+// A start that downloads the forced files: version configuration, forced list, the forced files
+// (fetched side by side, so in any order), server list, notice.
+void expectFirstStart(std::vector<std::string> requests) {
+  ASSERT_EQ(requests.size(), kWarmStart.size() + kForcedFiles.size()) << ::testing::PrintToString(requests);
+  std::vector<std::string> files(requests.begin() + 2, requests.begin() + 2 + static_cast<long>(kForcedFiles.size()));
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, kForcedFiles);
+  requests.erase(requests.begin() + 2, requests.begin() + 2 + static_cast<long>(kForcedFiles.size()));
+  EXPECT_EQ(requests, kWarmStart);
+}
 
 TEST_F(HarborTest, FirstStartUpdatesAndHandsOverAndTheSecondDownloadsNoFile) {
   publish();
@@ -161,8 +171,9 @@ TEST_F(HarborTest, FirstStartUpdatesAndHandsOverAndTheSecondDownloadsNoFile) {
   EXPECT_TRUE(has(first.out, "[game] server list arrived"));
   EXPECT_TRUE(has(first.out, "[game] notice arrived"));
   EXPECT_TRUE(has(first.out, "[game] bundle hero_skin loaded"));
+  EXPECT_TRUE(has(first.out, R"({"id":3,"name":"compass"})"));  // the forced table pack
   EXPECT_TRUE(has(first.err, "harbor: the scripts quit"));
-  EXPECT_EQ(newRequests(), kFirstStart);
+  expectFirstStart(newRequests());
 
   Start second = start();
   EXPECT_EQ(second.status, 0) << second.err;
@@ -206,7 +217,7 @@ TEST_F(HarborTest, RepairOrderClearsTheForcedFilesOnceAndTheyAreFetchedAgain) {
   Start after = start();
   EXPECT_EQ(after.status, 0) << after.err;
   EXPECT_TRUE(has(after.out, "scripts version 2"));
-  EXPECT_EQ(newRequests(), kFirstStart);  // fetched again, the repair not repeated
+  expectFirstStart(newRequests());  // fetched again, the repair not repeated
 }
 
 TEST_F(HarborTest, ServerThatIsDownEndsWithTheDialogAndANonZeroStatusWithCancel) {
@@ -237,7 +248,9 @@ TEST_F(HarborTest, PackWhoseMd5DoesNotMatchItsRecordIsDroppedAndFetchedAgain) {
   Start again = start();
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_TRUE(has(again.out, "scripts version 2"));
-  EXPECT_EQ(newRequests(), kFirstStart);
+  // Only the dropped pack is fetched again; the table pack's record stands.
+  EXPECT_EQ(newRequests(), (std::vector<std::string>{"/version/1001/demo/config.json", kSite + "list_2.json",
+                                                     kSite + "v2/ds_pkg_711_.bytes", "/serverlist.json", "/notice.txt"}));
 }
 
 TEST_F(HarborTest, ApplicationUpdateDeclinedGoesOnAndAcceptedEndsWithItsStatus) {

@@ -8,6 +8,8 @@ local function say(text) print("[game] " .. text) end
 function GameManager.Initialize(launcher, debugMode)
   say("GameManager.Initialize(" .. tostring(launcher and launcher.name) .. ", debugMode=" .. tostring(debugMode)
       .. ") scripts version " .. tostring(GAME_SCRIPT_VERSION))
+  local items = host.ConfigManager.Singleton:GetData("item")
+  say("table item: " .. tostring(items))
   local ed = host.GED.ED
   local waiting = debugMode and 0 or 2
   local function arrived(what)
