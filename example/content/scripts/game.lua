@@ -9,7 +9,7 @@ function GameManager.Initialize(launcher, debugMode)
   say("GameManager.Initialize(" .. tostring(launcher and launcher.name) .. ", debugMode=" .. tostring(debugMode)
       .. ") scripts version " .. tostring(GAME_SCRIPT_VERSION))
   local items = host.ConfigManager.Singleton:GetData("item")
-  say("table item: " .. tostring(items))
+  say("table item: " .. (tostring(items):gsub("%s+$", "")))
   local ed = host.GED.ED
   local waiting = debugMode and 0 or 2
   local function arrived(what)
