@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
+#include "support/update_server_process.h"
 
 extern char** environ;
 
@@ -50,45 +51,6 @@ int runProgram(std::vector<std::string> args, const fs::path& out, const fs::pat
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class UpdateServer {
- public:
-  UpdateServer(const fs::path& folder, const fs::path& work) : m_log(work / "requests.log") {
-    const fs::path portFile = work / "port";
-    const std::string program = kBuild + "/tools/update_server";
-    std::vector<std::string> args = {program, folder.string(), "--port-file", portFile.string(),
-                                     "--log", m_log.string(), "--lifetime", "280"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
-    for (int i = 0; i < 1000 && m_pid > 0 && !fs::exists(portFile); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (fs::exists(portFile)) m_port = std::stoi(readFile(portFile));
-  }
-  ~UpdateServer() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      int status = 0;
-      waitpid(m_pid, &status, 0);
-    }
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
-  int port() const { return m_port; }
-  // The request paths logged so far, in order.
-  std::vector<std::string> requests() const {
-    std::vector<std::string> out;
-    std::istringstream in(readFile(m_log));
-    std::string method, path, rest;
-    while (in >> method >> path && std::getline(in, rest)) out.push_back(path);
-    return out;
-  }
-
- private:
-  pid_t m_pid = -1;
-  int m_port = 0;
-  fs::path m_log;
-};
-
 struct Start {
   int status = -1;
   std::string out, err;
@@ -106,7 +68,7 @@ class HarborTest : public ::testing::Test {
         << readFile(dir.path() / "publish.err");
   }
   void serve() {
-    server = std::make_unique<UpdateServer>(site(), dir.path());
+    server = std::make_unique<testing::UpdateServerProcess>(site(), dir.path(), 280);
     ASSERT_GT(server->port(), 0);
   }
   // Adds members to the published version configuration.
@@ -119,7 +81,7 @@ class HarborTest : public ::testing::Test {
   Start start(std::vector<std::string> extra = {}, const std::string& serverUrl = "") {
     std::vector<std::string> args = {kBuild + "/harbor", "--package", package().string(), "--data", data().string(),
                                      "--server", serverUrl.empty() ? server->url() : serverUrl, "--answer", "confirm",
-                                     "--log-level", "info", "--seconds", "200", "--fps", "120"};
+                                     "--log-level", "info", "--seconds", "200"};
     args.insert(args.end(), extra.begin(), extra.end());
     Start r;
     r.status = runProgram(args, dir.path() / "harbor.out", dir.path() / "harbor.err");
@@ -143,7 +105,7 @@ class HarborTest : public ::testing::Test {
   static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
   testing::TempDir dir;
-  std::unique_ptr<UpdateServer> server;
+  std::unique_ptr<testing::UpdateServerProcess> server;
   size_t seen = 0;
 };
 
