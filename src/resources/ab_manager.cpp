@@ -133,6 +133,13 @@ void ABManager::LoadVersionConf() {
   readBuildInList();
 }
 
+void ABManager::ReloadVersionConf() {
+  jsonChange = JsonNode::array();
+  readRecords(localPath, jsonLocal, jsonLocalSave);
+  readRecords(serverPath, jsonServer, jsonServerSave);
+  UpdateForceFile();
+}
+
 void ABManager::readRecords(const std::string& path, JsonNode& live, JsonNode& save) {
   live = JsonNode::object();
   if (auto tree = readTree(path); tree && tree->isObject()) live = std::move(*tree);

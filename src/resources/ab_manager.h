@@ -36,6 +36,10 @@ class ABManager {
   // Reloads force.conf into jsonForce; a missing or unreadable file or a root that is no
   // object gives an empty object (read errors are logged).
   void UpdateForceFile();
+  // Reads local.conf, server.conf (the writer's copies included) and force.conf again and drops
+  // the changes not yet handed to the writer: for a store whose folders were cleared while this
+  // manager was alive.
+  void ReloadVersionConf();
   // The "md5" of the force.conf record of the name (".9" added when it has no dot), else the
   // built-in list's MD5 of it, else nullopt.
   std::optional<std::string> GetForceFileMD5(const std::string& withFolderResName) const;

@@ -12,6 +12,7 @@
 #include "startup/android_app_updater_monitor.h"
 #include "startup/local_config.h"
 #include "startup/version_config.h"
+#include "support/startup_access.h"
 #include "support/http_server.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -20,9 +21,6 @@
 
 namespace harbor {
 
-struct ApplicationUpdaterTestAccess {
-  static void reset() { ApplicationUpdater::reset(); }
-};
 
 namespace {
 

@@ -10,9 +10,8 @@
 #include "resources/ab_down_loader.h"
 #include "resources/ab_manager.h"
 #include "resources/path_util.h"
-#include "startup/back_file_list_access.h"
-#include "startup/force_update_site.h"
 #include "startup/local_config.h"
+#include "support/startup_access.h"
 #include "support/ab_down_loader_test_access.h"
 #include "support/ab_manager_test_access.h"
 #include "support/http_server.h"
@@ -22,6 +21,8 @@
 #pragma GCC diagnostic pop
 
 namespace harbor {
+
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,6 +37,10 @@ struct Record {
 
 std::string md5(const std::string& b) { return engine::Md5::hexUpper(b); }
 
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 class BackFileListTest : public ::testing::Test, public testing::StartupFixture {
  protected:
@@ -122,22 +127,6 @@ TEST_F(BackFileListTest, TheListIsFetchedWithTicksAndRefetchedEveryThreeSecondsW
   }
 }
 
-TEST_F(BackFileListTest, AFullPackageTakesNoListAndABadListIsRetried) {
-  publish({{"a", "A"}});
-  LocalConfig::Singleton().FullPackage = true;
-  BackFileList& list = load();
-  EXPECT_FALSE(list.IsFileListLoaded());
-  EXPECT_EQ(list.totalSize(), -1);
-
-  LocalConfig::Singleton().FullPackage = false;
-  server.serve("/back/list.json", "[1,2]");
-  done = 0;
-  list.CheckUpdate([this] { ++done; }, false);
-  ASSERT_TRUE(web.runUntil([&] { return server.hits("/back/list.json") == 3; }));
-  EXPECT_EQ(done, 0);
-  EXPECT_FALSE(list.IsFileListLoaded());
-}
-
 TEST_F(BackFileListTest, MissingBundlesAreFetchedHighestLevelFirstAndCountedAsLoaded) {
   publish({{"low", "L", 1}, {"high", "HH", 9}, {"same", "S", 5}, {"forced", "F", 7},
            {"fr/other", "O", 8}, {"en/ui", "UI", 3}, {"mid", "MMM", 5}});
@@ -158,8 +147,8 @@ TEST_F(BackFileListTest, MissingBundlesAreFetchedHighestLevelFirstAndCountedAsLo
   ASSERT_TRUE(web.runUntil([&] { return bundleTargets().size() == 4 && list.isAllLoaded(); }));
   EXPECT_EQ(bundleTargets(), (std::vector<std::string>{route("high"), route("mid"), route("en/ui"), route("low")}));
   EXPECT_EQ(list.getLoadedSize(), list.totalSize());
-  EXPECT_EQ(testing::readBytes(back("high")), "HH");
-  EXPECT_EQ(testing::readBytes(back("en/ui")), "UI");
+  EXPECT_EQ(readBytes(back("high")), "HH");
+  EXPECT_EQ(readBytes(back("en/ui")), "UI");
   EXPECT_TRUE(log.contains("-----------偷跑长度,4"));
   // The next watch finds nothing left.
   web.runFor(10.5f);

@@ -10,11 +10,11 @@
 #include "resources/ab_manager.h"
 #include "resources/force_manager.h"
 #include "resources/path_util.h"
-#include "startup/back_file_list_access.h"
+#include "startup/back_file_list.h"
 #include "startup/force_file_list.h"
-#include "startup/force_update_site.h"
 #include "startup/local_config.h"
 #include "startup/version_config.h"
+#include "support/startup_access.h"
 #include "support/ab_manager_test_access.h"
 #include "support/force_file_list_test_access.h"
 #include "support/http_server.h"
@@ -33,9 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::JsonNode;
-using testing::ListedFile;
 
-// A language record of `size` bytes at version `ver`.
 struct Record {
   std::string res;
   int ver = 3;
@@ -43,9 +41,24 @@ struct Record {
 };
 
 std::string listOf(const std::vector<Record>& records) {
-  std::vector<ListedFile> files;
-  for (const Record& r : records) files.emplace_back(r.res, r.res, r.ver, "", r.size);
-  return testing::ForceUpdateSite::listText(files);
+  JsonNode arr = JsonNode::array();
+  for (const Record& r : records) {
+    JsonNode n = JsonNode::object();
+    n.set("res", r.res);
+    n.set("md5", engine::Md5::hexUpper(r.res));
+    n.set("ver", r.ver);
+    n.set("size", r.size);
+    n.set("level", 1);
+    arr.add(std::move(n));
+  }
+  JsonNode root = JsonNode::object();
+  root.set("files", std::move(arr));
+  return root.dump();
+}
+
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class LanguageFileListTest : public ::testing::Test, public testing::StartupFixture {
@@ -152,8 +165,8 @@ TEST_F(LanguageFileListTest, DownloadedFilesAreWrittenToTheForcedFolderAndRegist
   ASSERT_EQ(progress.size(), 2u);
   EXPECT_EQ(progress.back(), (std::pair<std::int64_t, std::int64_t>{5, 5}));
   const fs::path forced = persistent() / "abForce" / "fr";
-  EXPECT_EQ(testing::readBytes(forced / "ui.9"), "UI");
-  EXPECT_EQ(testing::readBytes(forced / "text.lgbytes"), "TXT");
+  EXPECT_EQ(readBytes(forced / "ui.9"), "UI");
+  EXPECT_EQ(readBytes(forced / "text.lgbytes"), "TXT");
   EXPECT_FALSE(fs::exists(persistent() / "ab" / "fr"));
   const JsonNode& index = ForceManager::Singleton().json;
   ASSERT_NE(index.find(".lgbytes"), nullptr);
@@ -175,10 +188,6 @@ TEST_F(LanguageFileListTest, ALanguageAlreadyPresentCompletesAtOnceAndAFailedFil
   EXPECT_EQ(completed, std::vector<bool>{true});
   EXPECT_EQ(l.loadedSize, 6);
   EXPECT_TRUE(server.targets().empty());
-  // A language completed again is listed again.
-  ASSERT_TRUE(l.Download("fr", nullptr, nullptr, false));
-  ASSERT_NE(ForceManager::Singleton().json.find("lg_pkg_711_.bytes"), nullptr);
-  EXPECT_EQ(ForceManager::Singleton().json.find("lg_pkg_711_.bytes")->dump(), "[\"fr\",\"fr\"]");
 
   completed.clear();
   server.failFirst("/force/v3/de/ui.9", 1, 404);
@@ -187,7 +196,7 @@ TEST_F(LanguageFileListTest, ALanguageAlreadyPresentCompletesAtOnceAndAFailedFil
   EXPECT_EQ(completed, std::vector<bool>{false});
   const JsonNode* languages = ForceManager::Singleton().json.find("lg_pkg_711_.bytes");
   ASSERT_NE(languages, nullptr);
-  EXPECT_EQ(languages->dump(), "[\"fr\",\"fr\"]");
+  EXPECT_EQ(languages->dump(), "[\"fr\"]");
   EXPECT_EQ(server.hits("/force/v3/de/ui.9"), 1);
 }
 

@@ -8,20 +8,12 @@
 #include "resources/path_util.h"
 #include "startup/history_server.h"
 #include "startup/notice.h"
+#include "support/startup_access.h"
 #include "support/http_server.h"
 #include "support/startup_fixture.h"
 
 namespace harbor {
 
-struct ServerListTestAccess {
-  static void reset() { ServerList::reset(); }
-};
-struct NoticeTestAccess {
-  static void reset() { Notice::reset(); }
-};
-struct HistoryServerTestAccess {
-  static void reset() { HistoryServer::reset(); }
-};
 
 namespace {
 

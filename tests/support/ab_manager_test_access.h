@@ -20,6 +20,7 @@ struct ABManagerTestAccess {
   static engine::JsonNode& force(ABManager& m) { return m.jsonForce; }
   static engine::JsonNode& server(ABManager& m) { return m.jsonServer; }
   static engine::JsonNode& changes(ABManager& m) { return m.jsonChange; }
+  static engine::JsonNode& force(ABManager& m) { return m.jsonForce; }
   // The writer's copies.
   static engine::JsonNode localSaveCopy(const ABManager& m) {
     std::lock_guard lock(m.wirteLock);

@@ -15,52 +15,14 @@
 #include <httplib.h>
 
 #include "support/temp_dir.h"
-
-extern char** environ;
+#include "support/update_server_process.h"
 
 namespace harbor {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class UpdateServerProcess {
- public:
-  explicit UpdateServerProcess(const fs::path& folder, const fs::path& work) : m_log(work / "requests.log") {
-    const fs::path portFile = work / "port";
-    const std::string program = std::string(HARBOR_BINARY_DIR) + "/tools/update_server";
-    std::vector<std::string> args = {program, folder.string(), "--port-file", portFile.string(),
-                                     "--log", m_log.string(), "--lifetime", "60"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
-    // Wait for the port file (bounded), which the server writes once it listens.
-    for (int i = 0; i < 500 && m_pid > 0 && !fs::exists(portFile); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (fs::exists(portFile)) m_port = std::stoi(readText(portFile));
-  }
-  ~UpdateServerProcess() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      int status = 0;
-      waitpid(m_pid, &status, 0);
-    }
-  }
-  int port() const { return m_port; }
-  std::string log() const { return readText(m_log); }
-
- private:
-  pid_t m_pid = -1;
-  int m_port = 0;
-  fs::path m_log;
-};
+using testing::UpdateServerProcess;
 
 TEST(UpdateServer, ServesFilesAndRangesAndLogsEachRequest) {
   testing::TempDir dir;

@@ -7,6 +7,7 @@ namespace {
 
 std::mutex g_sinkMutex;
 LogCapture* g_capture = nullptr;
+LogType g_level = LogType::Info;
 
 const char* prefixOf(LogType type) {
   switch (type) {
@@ -25,7 +26,13 @@ void ConsoleLog::write(LogType type, std::string_view text) {
     g_capture->add(type, text);
     return;
   }
+  if (type < g_level) return;
   std::fprintf(stderr, "%s%.*s\n", prefixOf(type), static_cast<int>(text.size()), text.data());
+}
+
+void ConsoleLog::setLevel(LogType level) {
+  std::lock_guard lock(g_sinkMutex);
+  g_level = level;
 }
 
 LogCapture::LogCapture() {

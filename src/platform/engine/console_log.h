@@ -22,6 +22,9 @@ class ConsoleLog {
   static void info(std::string_view text) { write(LogType::Info, text); }
   static void warning(std::string_view text) { write(LogType::Warning, text); }
   static void error(std::string_view text) { write(LogType::Error, text); }
+  // Lines below `level` are dropped before they reach stderr (a capture still records every
+  // line); Info, the default, lets every line through.
+  static void setLevel(LogType level);
 };
 
 // While alive, every console line is recorded here instead of going to stderr.
