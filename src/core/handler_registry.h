@@ -33,13 +33,15 @@ class HandlerRegistry {
   }
 
  private:
+  // Never destroyed: handlers owned by other statics (managers, connections) leave the list
+  // from their destructors during the static teardown at exit, in any order.
   static std::mutex& lock() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
   }
   static std::vector<std::shared_ptr<Core>>& list() {
-    static std::vector<std::shared_ptr<Core>> l;
-    return l;
+    static auto* l = new std::vector<std::shared_ptr<Core>>;
+    return *l;
   }
 };
 

@@ -17,7 +17,6 @@ struct ABManagerTestAccess {
     m.thHandler = std::make_unique<InlineRecordWriter>();
   }
   static engine::JsonNode& local(ABManager& m) { return m.jsonLocal; }
-  static engine::JsonNode& force(ABManager& m) { return m.jsonForce; }
   static engine::JsonNode& server(ABManager& m) { return m.jsonServer; }
   static engine::JsonNode& changes(ABManager& m) { return m.jsonChange; }
   static engine::JsonNode& force(ABManager& m) { return m.jsonForce; }
