@@ -1,6 +1,7 @@
 #include "scene/scene_component_types.h"
 
 #include "scene/camera_extras.h"
+#include "scene/delay.h"
 #include "scene/delay_spawner.h"
 #include "scene/game_move_path.h"
 #include "scene/game_smooth_path.h"
@@ -29,6 +30,7 @@ void registerSceneComponentTypes() {
   RandomInstance::RegisterComponentType();
   RoRandomInstance::RegisterComponentType();
   PlaySound::RegisterComponentType();
+  Delay::RegisterComponentType();
 }
 
 }  // namespace harbor
