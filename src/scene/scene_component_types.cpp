@@ -7,7 +7,9 @@
 #include "scene/game_smooth_path.h"
 #include "scene/main_city_cam_ctrl.h"
 #include "scene/play_sound.h"
+#include "scene/prefab_scene_holder.h"
 #include "scene/random_instance.h"
+#include "scene/scene_hooks.h"
 #include "scene/spawner_manager.h"
 #include "scene/stage_camera_view.h"
 #include "scene/virtual_camera_mgr.h"
@@ -31,6 +33,9 @@ void registerSceneComponentTypes() {
   RoRandomInstance::RegisterComponentType();
   PlaySound::RegisterComponentType();
   Delay::RegisterComponentType();
+  PrefabSceneHolder::RegisterComponentType();
+  PrefabSceneItemHolder::RegisterComponentType();
+  registerHookComponentTypes();
 }
 
 }  // namespace harbor
