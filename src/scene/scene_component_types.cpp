@@ -3,6 +3,7 @@
 #include "scene/camera_extras.h"
 #include "scene/delay.h"
 #include "scene/delay_spawner.h"
+#include "scene/entities_observer.h"
 #include "scene/game_move_path.h"
 #include "scene/game_smooth_path.h"
 #include "scene/main_city_cam_ctrl.h"
@@ -36,6 +37,7 @@ void registerSceneComponentTypes() {
   PrefabSceneHolder::RegisterComponentType();
   PrefabSceneItemHolder::RegisterComponentType();
   registerHookComponentTypes();
+  Vesk::Editor::EntitiesObserver::RegisterComponentTypes();
 }
 
 }  // namespace harbor
