@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <lua.hpp>
+
 #include "platform/engine/camera.h"
 #include "platform/engine/clip_player.h"
 #include "platform/engine/sound_player.h"
@@ -15,7 +17,10 @@
 #include "platform/rig/camera_rig.h"
 #include "platform/script/binding.h"
 #include "platform/script/delegate.h"
+#include "scene/entities_observer.h"
 #include "scene/game_move_path.h"
+#include "scene/scene_extensions.h"
+#include "scene/scene_hooks.h"
 #include "scene/spawner_manager.h"
 #include "scene/stage_camera_view.h"
 #include "scene/virtual_camera_mgr.h"
@@ -183,6 +188,63 @@ void bindSpawners(script::Domain& domain) {
       .property("playerPoint", [](const WayPointMgr& w) { return w.playerPoint; });
 }
 
+void bindExtensions(script::Domain& domain) {
+  using TE = TransformExtension;
+  using TransformRef = engine::Ref<Transform>;
+  using ObjectRef = engine::Ref<engine::SceneObject>;
+  auto need = [](const TransformRef& t) -> Transform& {
+    if (!t) throw std::invalid_argument("the transform is gone");
+    return *t;
+  };
+  script::bindClass<TE>(domain, "TransformExtension")
+      .staticMethod("setY", [need](TransformRef t, float y) { TE::setY(need(t), y); }, {"transform", "y"})
+      .staticMethod("resetLocal", [need](TransformRef t) { TE::resetLocal(need(t)); }, {"transform"})
+      .staticMethod("setRotationY", [need](TransformRef t, float deg) { TE::setRotationY(need(t), deg); },
+                    {"transform", "angle"})
+      .staticMethod("setScaleXYZ",
+                    [need](TransformRef t, float x, float y, float z) { TE::setScaleXYZ(need(t), x, y, z); },
+                    {"transform", "x", "y", "z"});
+  // A number names the layer itself, any other value is read as a layer name.
+  script::bindClass<GameObjectExtension>(domain, "GameObjectExtension")
+      .staticMethod("setLayer", [](ObjectRef go, int layer) { GameObjectExtension::setLayer(go.get(), layer); },
+                    {"gameObject", "layer"})
+      .staticMethod("setLayer",
+                    [](ObjectRef go, std::string name) { GameObjectExtension::setLayer(go.get(), name); },
+                    {"gameObject", "layerName"});
+  using Vesk::Editor::EntitiesObserver;
+  script::bindClass<EntitiesObserver>(domain, "Vesk.Editor.EntitiesObserver")
+      .staticMethod("AddEntity",
+                    [](std::string name, int camp, int petID, int64_t actorID) {
+                      EntitiesObserver::AddEntity(name, camp, petID, actorID);
+                    },
+                    {"name", "camp", "petID", "actorID"})
+      .staticMethod("AddLog", [](int64_t actorID, std::string log) { EntitiesObserver::AddLog(actorID, log); },
+                    {"actorID", "log"});
+  // The binder files a dotted name under its first segment only: scripts write the full
+  // namespace, Vesk.Editor.EntitiesObserver, so the middle table is made here.
+  lua_State* L = domain.state();
+  lua_getglobal(L, "Vesk");
+  lua_getfield(L, -1, "Editor");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "Editor");
+  }
+  lua_getfield(L, -2, "Editor.EntitiesObserver");
+  lua_setfield(L, -2, "EntitiesObserver");
+  lua_pop(L, 2);
+}
+
+// The script callbacks of LoadWrapper; they run inside LoadWrapper's guard.
+void bindHooks(script::Domain& domain) {
+  script::bindClass<LoadWrapper>(domain, "LoadWrapper")
+      .staticProperty("WrapperAwakeAction", [] { return LoadWrapper::WrapperAwakeAction; },
+                      [](LoadWrapper::Action action) { LoadWrapper::WrapperAwakeAction = std::move(action); })
+      .staticProperty("WrapperDesroyAction", [] { return LoadWrapper::WrapperDesroyAction; },
+                      [](LoadWrapper::Action action) { LoadWrapper::WrapperDesroyAction = std::move(action); });
+}
+
 }  // namespace
 
 void bindScene(script::Domain& domain) {
@@ -192,6 +254,8 @@ void bindScene(script::Domain& domain) {
   bindPaths(domain);
   bindCameras(domain);
   bindSpawners(domain);
+  bindExtensions(domain);
+  bindHooks(domain);
 }
 
 }  // namespace harbor
