@@ -3,6 +3,7 @@
 #include "scene/camera_extras.h"
 #include "scene/delay.h"
 #include "scene/delay_spawner.h"
+#include "scene/effects.h"
 #include "scene/entities_observer.h"
 #include "scene/game_move_path.h"
 #include "scene/game_smooth_path.h"
@@ -37,6 +38,7 @@ void registerSceneComponentTypes() {
   PrefabSceneHolder::RegisterComponentType();
   PrefabSceneItemHolder::RegisterComponentType();
   registerHookComponentTypes();
+  registerEffectComponentTypes();
   Vesk::Editor::EntitiesObserver::RegisterComponentTypes();
 }
 

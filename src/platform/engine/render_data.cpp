@@ -13,6 +13,26 @@ float Box::sqrDistance(const Vec3& p) const {
   return axis(p.x, center.x, size.x / 2) + axis(p.y, center.y, size.y / 2) + axis(p.z, center.z, size.z / 2);
 }
 
+float Surface::getFloat(const std::string& name) const {
+  auto found = m_floats.find(name);
+  return found == m_floats.end() ? 0 : found->second;
+}
+
+Color Surface::getColor(const std::string& name) const {
+  auto found = m_colors.find(name);
+  return found == m_colors.end() ? Color{0, 0, 0, 0} : found->second;
+}
+
+std::shared_ptr<Texture> Surface::getTexture(const std::string& name) const {
+  auto found = m_textures.find(name);
+  return found == m_textures.end() ? nullptr : found->second;
+}
+
+Surface* Drawable::surface() {
+  if (!m_own && sharedSurface) m_own = std::make_shared<Surface>(*sharedSurface);
+  return m_own.get();
+}
+
 GlobalLighting& GlobalLighting::current() {
   static GlobalLighting lighting;
   return lighting;

@@ -1,9 +1,12 @@
 #pragma once
-// What the scene keeps for drawing, as data only (nothing here draws): drawables with their
-// lightmap placement and sorting, axis-aligned boxes, and the world's global lighting (fog,
-// ambient, lightmap mode and the list of lightmaps). Main thread only.
+// What the scene keeps for drawing, as data only (nothing here draws): surfaces (a shader name,
+// named properties, a main-image offset), drawables with a shared surface, their lightmap
+// placement and sorting, particle emitters, axis-aligned boxes, and the world's global lighting
+// (fog, ambient, lightmap mode, the list of lightmaps, global shader keywords). Main thread only.
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,13 +25,44 @@ struct Box {
   float sqrDistance(const Vec3& p) const;
 };
 
+// A material: a shader (by name; empty for none) and named properties. A property never
+// written reads as 0 (or a clear colour, or a null image).
+class Surface {
+ public:
+  explicit Surface(std::string shader = "") : shader(std::move(shader)) {}
+  std::string shader;
+  Vec2 mainTextureOffset;
+
+  float getFloat(const std::string& name) const;
+  void setFloat(const std::string& name, float value) { m_floats[name] = value; }
+  Color getColor(const std::string& name) const;
+  void setColor(const std::string& name, const Color& value) { m_colors[name] = value; }
+  std::shared_ptr<Texture> getTexture(const std::string& name) const;
+  void setTexture(const std::string& name, std::shared_ptr<Texture> value) { m_textures[name] = std::move(value); }
+  bool hasFloat(const std::string& name) const { return m_floats.count(name) != 0; }
+  bool hasColor(const std::string& name) const { return m_colors.count(name) != 0; }
+
+ private:
+  std::map<std::string, float> m_floats;
+  std::map<std::string, Color> m_colors;
+  std::map<std::string, std::shared_ptr<Texture>> m_textures;
+};
+
 enum class DrawableKind { Mesh, Particle, Other };
 
 // A component that is drawn. The lightmap index -1 means "no lightmap".
 class Drawable : public Component {
  public:
-  explicit Drawable(DrawableKind kind = DrawableKind::Mesh) : m_kind(kind) {}
+  explicit Drawable(DrawableKind kind = DrawableKind::Mesh, std::shared_ptr<Surface> shared = nullptr)
+      : sharedSurface(std::move(shared)), m_kind(kind) {}
   DrawableKind kind() const { return m_kind; }
+
+  // The surface several drawables may share.
+  std::shared_ptr<Surface> sharedSurface;
+  // This drawable's own copy of the shared surface, made on first access (then kept); null
+  // without a shared surface.
+  Surface* surface();
+  bool hasOwnSurface() const { return m_own != nullptr; }
 
   int lightmapIndex = -1;
   Vec4 lightmapScaleOffset{1, 1, 0, 0};
@@ -37,7 +71,11 @@ class Drawable : public Component {
 
  private:
   DrawableKind m_kind;
+  std::shared_ptr<Surface> m_own;
 };
+
+// Emits particles; the scene only needs to know that it is there.
+class ParticleEmitter : public Component {};
 
 enum class LightmapMode { NonDirectional = 0, CombinedDirectional = 1 };
 enum class FogMode { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
@@ -65,6 +103,8 @@ struct GlobalLighting {
   float ambientIntensity = 1;
   LightmapMode lightmapMode = LightmapMode::NonDirectional;
   std::vector<LightmapRecord> lightmaps;
+  // Global shader keywords that are on.
+  std::set<std::string> shaderKeywords;
 
   // The process's one set of global lighting.
   static GlobalLighting& current();
