@@ -1,5 +1,6 @@
 #include "scene/scene_component_types.h"
 
+#include "scene/camera_effects.h"
 #include "scene/camera_extras.h"
 #include "scene/delay.h"
 #include "scene/delay_spawner.h"
@@ -39,6 +40,7 @@ void registerSceneComponentTypes() {
   PrefabSceneItemHolder::RegisterComponentType();
   registerHookComponentTypes();
   registerEffectComponentTypes();
+  registerCameraEffectComponentTypes();
   Vesk::Editor::EntitiesObserver::RegisterComponentTypes();
 }
 

@@ -28,6 +28,21 @@ std::shared_ptr<Texture> Surface::getTexture(const std::string& name) const {
   return found == m_textures.end() ? nullptr : found->second;
 }
 
+Vec4 Surface::getVector(const std::string& name) const {
+  auto found = m_vectors.find(name);
+  return found == m_vectors.end() ? Vec4{} : found->second;
+}
+
+Mat4 Surface::getMatrix(const std::string& name) const {
+  auto found = m_matrices.find(name);
+  return found == m_matrices.end() ? Mat4::identity() : found->second;
+}
+
+std::shared_ptr<RenderImage> Surface::getImage(const std::string& name) const {
+  auto found = m_images.find(name);
+  return found == m_images.end() ? nullptr : found->second;
+}
+
 Surface* Drawable::surface() {
   if (!m_own && sharedSurface) m_own = std::make_shared<Surface>(*sharedSurface);
   return m_own.get();

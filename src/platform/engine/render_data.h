@@ -12,6 +12,7 @@
 
 #include "platform/engine/color.h"
 #include "platform/engine/component.h"
+#include "platform/engine/mat4.h"
 #include "platform/engine/texture.h"
 #include "platform/engine/vec.h"
 
@@ -23,6 +24,21 @@ struct Box {
   Vec3 size;
   // The squared distance from p to the nearest point of the box (0 inside).
   float sqrDistance(const Vec3& p) const;
+};
+
+// An image that is drawn into (8-bit RGBA); see render_targets.h for temporaries.
+class RenderImage {
+ public:
+  RenderImage(int width, int height, int depthBits) : m_width(width), m_height(height), m_depth(depthBits) {}
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  int depthBits() const { return m_depth; }
+  std::string name;
+  bool powerOfTwo = false;
+  bool notSaved = false;
+
+ private:
+  int m_width, m_height, m_depth;
 };
 
 // A material: a shader (by name; empty for none) and named properties. A property never
@@ -39,6 +55,12 @@ class Surface {
   void setColor(const std::string& name, const Color& value) { m_colors[name] = value; }
   std::shared_ptr<Texture> getTexture(const std::string& name) const;
   void setTexture(const std::string& name, std::shared_ptr<Texture> value) { m_textures[name] = std::move(value); }
+  Vec4 getVector(const std::string& name) const;
+  void setVector(const std::string& name, const Vec4& value) { m_vectors[name] = value; }
+  Mat4 getMatrix(const std::string& name) const;
+  void setMatrix(const std::string& name, const Mat4& value) { m_matrices[name] = value; }
+  std::shared_ptr<RenderImage> getImage(const std::string& name) const;
+  void setImage(const std::string& name, std::shared_ptr<RenderImage> value) { m_images[name] = std::move(value); }
   bool hasFloat(const std::string& name) const { return m_floats.count(name) != 0; }
   bool hasColor(const std::string& name) const { return m_colors.count(name) != 0; }
 
@@ -46,6 +68,9 @@ class Surface {
   std::map<std::string, float> m_floats;
   std::map<std::string, Color> m_colors;
   std::map<std::string, std::shared_ptr<Texture>> m_textures;
+  std::map<std::string, Vec4> m_vectors;
+  std::map<std::string, Mat4> m_matrices;
+  std::map<std::string, std::shared_ptr<RenderImage>> m_images;
 };
 
 enum class DrawableKind { Mesh, Particle, Other };
