@@ -17,6 +17,10 @@
 #include "platform/rig/camera_rig.h"
 #include "platform/script/binding.h"
 #include "platform/script/delegate.h"
+#include "platform/engine/render_data.h"
+#include "platform/engine/render_targets.h"
+#include "scene/camera_effects.h"
+#include "scene/effects.h"
 #include "scene/entities_observer.h"
 #include "scene/game_move_path.h"
 #include "scene/scene_extensions.h"
@@ -245,6 +249,51 @@ void bindHooks(script::Domain& domain) {
                       [](LoadWrapper::Action action) { LoadWrapper::WrapperDesroyAction = std::move(action); });
 }
 
+// The render-data stand-ins the effects hand out, as far as scripts need them.
+void bindRenderData(script::Domain& domain) {
+  using engine::Surface;
+  script::bindClass<Surface>(domain, "engine.Surface")
+      .field("shader", &Surface::shader)
+      .method("GetFloat", [](const Surface& s, std::string name) { return s.getFloat(name); }, {"name"})
+      .method("SetFloat", [](Surface& s, std::string name, float v) { s.setFloat(name, v); }, {"name", "value"});
+  script::bindClass<engine::Drawable>(domain, "engine.Drawable")
+      .property("material", [](engine::Drawable& d) { return d.surface(); })
+      .field("sortingLayerName", &engine::Drawable::sortingLayerName)
+      .field("sortingOrder", &engine::Drawable::sortingOrder)
+      .field("lightmapIndex", &engine::Drawable::lightmapIndex);
+  script::bindClass<engine::RenderImage>(domain, "engine.RenderImage")
+      .property("width", [](const engine::RenderImage& i) { return i.width(); })
+      .property("height", [](const engine::RenderImage& i) { return i.height(); })
+      .field("name", &engine::RenderImage::name);
+  script::bindClass<engine::ImageProjector>(domain, "engine.ImageProjector")
+      .property("material", [](engine::ImageProjector& p) { return p.surface.get(); });
+}
+
+void bindEffects(script::Domain& domain) {
+  using ObjectRef = engine::Ref<engine::SceneObject>;
+  script::bindClass<BaseEffectMono>(domain, "BaseEffectMono")
+      .field("RecycleDelay", &BaseEffectMono::RecycleDelay)
+      .property("LowLevelHideObj", [](const BaseEffectMono& e) { return e.LowLevelHideObj; },
+                [](BaseEffectMono& e, std::vector<ObjectRef> list) { e.LowLevelHideObj = std::move(list); });
+  using Wipe = CameraFilterPack_TV_WideScreenCircle;
+  // tweenEase is the number of the tween package's ease (see engine.Tween's SetEase).
+  script::bindClass<Wipe>(domain, "CameraFilterPack_TV_WideScreenCircle")
+      .method("FadeIn", [](Wipe& w) { return w.FadeIn(); })
+      .method("FadeOut", [](Wipe& w) { return w.FadeOut(); })
+      .field("TweenTime", &Wipe::TweenTime)
+      .property("tweenEase", [](const Wipe& w) { return static_cast<int>(w.tweenEase); },
+                [](Wipe& w, int ease) {
+                  if (ease < 0 || ease > static_cast<int>(tween::Ease::InOutQuart))
+                    throw std::invalid_argument("unknown ease " + std::to_string(ease));
+                  w.tweenEase = static_cast<tween::Ease>(ease);
+                });
+  script::bindClass<ProjectorShadow>(domain, "ProjectorShadow")
+      .property("shadowCamera", [](const ProjectorShadow& p) { return p.shadowCamera; },
+                [](ProjectorShadow& p, engine::Ref<engine::Camera> c) { p.shadowCamera = c; })
+      .property("projector", [](const ProjectorShadow& p) { return p.projector; },
+                [](ProjectorShadow& p, engine::Ref<engine::ImageProjector> pr) { p.projector = pr; });
+}
+
 }  // namespace
 
 void bindScene(script::Domain& domain) {
@@ -256,6 +305,8 @@ void bindScene(script::Domain& domain) {
   bindSpawners(domain);
   bindExtensions(domain);
   bindHooks(domain);
+  bindRenderData(domain);
+  bindEffects(domain);
 }
 
 }  // namespace harbor

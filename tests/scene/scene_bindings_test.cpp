@@ -12,6 +12,9 @@
 #include "platform/script/domain.h"
 #include "platform/script/stack.h"
 #include "platform/engine/console_log.h"
+#include "platform/engine/render_targets.h"
+#include "scene/camera_effects.h"
+#include "scene/effects.h"
 #include "scene/entities_observer.h"
 #include "scene/game_move_path.h"
 #include "resources/res_manager_bindings.h"
@@ -173,6 +176,40 @@ TEST_F(SceneBindingsTest, ScriptCallbacksOfLoadWrapperRunInsideItsGuard) {
   EXPECT_TRUE(log.contains("no way"));
   LoadWrapper::WrapperAwakeAction = nullptr;
   LoadWrapper::WrapperDesroyAction = nullptr;
+}
+
+TEST_F(SceneBindingsTest, ScriptsDriveEffectsWithAnEaseNumber) {
+  engine::RenderCaps::imageEffectsSupported = true;
+  auto view = world.createObject("view");
+  auto& camera = view->addComponent<engine::Camera>();
+  auto& wipe = view->addComponent<CameraFilterPack_TV_WideScreenCircle>();
+  auto& fx = view->addComponent<BaseEffectMono>();
+  auto& shadow = view->addComponent<ProjectorShadow>();
+  auto& projector = world.createObject("projector")->addComponent<engine::ImageProjector>();
+  world.step();
+  setGlobal("wipe", &wipe);
+  setGlobal("fx", &fx);
+  setGlobal("shadow", &shadow);
+  setGlobal("camera", &camera);
+  setGlobal("projector", &projector);
+  ASSERT_TRUE(run(R"(
+    wipe.tweenEase = 0
+    wipe.TweenTime = 0.5
+    started = wipe:FadeIn()
+    badEase = pcall(function() wipe.tweenEase = 99 end)
+    fx.RecycleDelay = -1
+    shadow.shadowCamera = camera
+    shadow.projector = projector
+    projector.material:SetFloat("_Power", 2)
+  )"));
+  EXPECT_TRUE(global<bool>("started"));
+  EXPECT_FALSE(global<bool>("badEase"));
+  EXPECT_EQ(wipe.tweenEase, tween::Ease::Linear);
+  EXPECT_EQ(fx.RecycleDelay, -1);
+  EXPECT_EQ(shadow.shadowCamera.get(), &camera);
+  EXPECT_EQ(projector.surface->getFloat("_Power"), 2);
+  world.stepFor(0.25);
+  EXPECT_NEAR(wipe.Size, 0.555f / 2, 0.02f);  // linear, half-way
 }
 
 }  // namespace
