@@ -1,5 +1,6 @@
 #include "scene/scene_bindings.h"
 
+#include <any>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "platform/rig/camera_rig.h"
 #include "platform/script/binding.h"
 #include "platform/script/delegate.h"
+#include "platform/script/stack.h"
 #include "platform/engine/render_data.h"
 #include "platform/engine/render_targets.h"
 #include "scene/camera_effects.h"
@@ -240,8 +242,22 @@ void bindExtensions(script::Domain& domain) {
   lua_pop(L, 2);
 }
 
-// The script callbacks of LoadWrapper; they run inside LoadWrapper's guard.
+// The script callbacks of LoadWrapper (they run inside LoadWrapper's guard), and the data of
+// MonoBehaviourHook: extraData holds a script value as it was given (anything else set by host
+// code reads as nil), original a text asset.
 void bindHooks(script::Domain& domain) {
+  script::bindClass<MonoBehaviourHook>(domain, "MonoBehaviourHook")
+      .property("extraData",
+                [](const MonoBehaviourHook& h) {
+                  const auto* value = std::any_cast<script::LuaRef>(&h.extraData);
+                  return value ? *value : script::LuaRef();
+                },
+                [](MonoBehaviourHook& h, script::LuaRef value) {
+                  if (value) h.extraData = std::move(value);
+                  else h.extraData.reset();
+                })
+      .property("original", [](const MonoBehaviourHook& h) { return h.original; },
+                [](MonoBehaviourHook& h, std::shared_ptr<engine::TextAsset> asset) { h.original = std::move(asset); });
   script::bindClass<LoadWrapper>(domain, "LoadWrapper")
       .staticProperty("WrapperAwakeAction", [] { return LoadWrapper::WrapperAwakeAction; },
                       [](LoadWrapper::Action action) { LoadWrapper::WrapperAwakeAction = std::move(action); })

@@ -212,5 +212,26 @@ TEST_F(SceneBindingsTest, ScriptsDriveEffectsWithAnEaseNumber) {
   EXPECT_NEAR(wipe.Size, 0.555f / 2, 0.02f);  // linear, half-way
 }
 
+TEST_F(SceneBindingsTest, ScriptsKeepTheirDataOnAHook) {
+  bindResourceCache(domain);  // assets
+  auto o = world.createObject("hooked");
+  auto& hook = o->addComponent<MonoBehaviourHook>();
+  hook.original = std::make_shared<engine::TextAsset>(engine::AssetType::Text, "cfg", "a=1");
+  setGlobal("hook", &hook);
+  ASSERT_TRUE(run(R"(
+    text = hook.original.text
+    hook.extraData = { hp = 7 }
+    hp = hook.extraData.hp
+    hook.original = nil
+  )"));
+  EXPECT_EQ(global<std::string>("text"), "a=1");
+  EXPECT_EQ(global<int>("hp"), 7);
+  EXPECT_TRUE(hook.extraData.has_value());
+  EXPECT_FALSE(hook.original);
+  hook.extraData = 5;  // a host value is not a script value
+  ASSERT_TRUE(run("isNil = hook.extraData == nil"));
+  EXPECT_TRUE(global<bool>("isNil"));
+}
+
 }  // namespace
 }  // namespace harbor
