@@ -1,10 +1,13 @@
 #include "scene/scene_bindings.h"
 
+#include <any>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <lua.hpp>
 
 #include "platform/engine/camera.h"
 #include "platform/engine/clip_player.h"
@@ -15,7 +18,15 @@
 #include "platform/rig/camera_rig.h"
 #include "platform/script/binding.h"
 #include "platform/script/delegate.h"
+#include "platform/script/stack.h"
+#include "platform/engine/render_data.h"
+#include "platform/engine/render_targets.h"
+#include "scene/camera_effects.h"
+#include "scene/effects.h"
+#include "scene/entities_observer.h"
 #include "scene/game_move_path.h"
+#include "scene/scene_extensions.h"
+#include "scene/scene_hooks.h"
 #include "scene/spawner_manager.h"
 #include "scene/stage_camera_view.h"
 #include "scene/virtual_camera_mgr.h"
@@ -183,6 +194,122 @@ void bindSpawners(script::Domain& domain) {
       .property("playerPoint", [](const WayPointMgr& w) { return w.playerPoint; });
 }
 
+void bindExtensions(script::Domain& domain) {
+  using TE = TransformExtension;
+  using TransformRef = engine::Ref<Transform>;
+  using ObjectRef = engine::Ref<engine::SceneObject>;
+  auto need = [](const TransformRef& t) -> Transform& {
+    if (!t) throw std::invalid_argument("the transform is gone");
+    return *t;
+  };
+  script::bindClass<TE>(domain, "TransformExtension")
+      .staticMethod("setY", [need](TransformRef t, float y) { TE::setY(need(t), y); }, {"transform", "y"})
+      .staticMethod("resetLocal", [need](TransformRef t) { TE::resetLocal(need(t)); }, {"transform"})
+      .staticMethod("setRotationY", [need](TransformRef t, float deg) { TE::setRotationY(need(t), deg); },
+                    {"transform", "angle"})
+      .staticMethod("setScaleXYZ",
+                    [need](TransformRef t, float x, float y, float z) { TE::setScaleXYZ(need(t), x, y, z); },
+                    {"transform", "x", "y", "z"});
+  // A number names the layer itself, any other value is read as a layer name.
+  script::bindClass<GameObjectExtension>(domain, "GameObjectExtension")
+      .staticMethod("setLayer", [](ObjectRef go, int layer) { GameObjectExtension::setLayer(go.get(), layer); },
+                    {"gameObject", "layer"})
+      .staticMethod("setLayer",
+                    [](ObjectRef go, std::string name) { GameObjectExtension::setLayer(go.get(), name); },
+                    {"gameObject", "layerName"});
+  using Vesk::Editor::EntitiesObserver;
+  script::bindClass<EntitiesObserver>(domain, "Vesk.Editor.EntitiesObserver")
+      .staticMethod("AddEntity",
+                    [](std::string name, int camp, int petID, int64_t actorID) {
+                      EntitiesObserver::AddEntity(name, camp, petID, actorID);
+                    },
+                    {"name", "camp", "petID", "actorID"})
+      .staticMethod("AddLog", [](int64_t actorID, std::string log) { EntitiesObserver::AddLog(actorID, log); },
+                    {"actorID", "log"});
+  // The binder files a dotted name under its first segment only: scripts write the full
+  // namespace, Vesk.Editor.EntitiesObserver, so the middle table is made here.
+  lua_State* L = domain.state();
+  lua_getglobal(L, "Vesk");
+  lua_getfield(L, -1, "Editor");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "Editor");
+  }
+  lua_getfield(L, -2, "Editor.EntitiesObserver");
+  lua_setfield(L, -2, "EntitiesObserver");
+  lua_pop(L, 2);
+}
+
+// The script callbacks of LoadWrapper (they run inside LoadWrapper's guard), and the data of
+// MonoBehaviourHook: extraData holds a script value as it was given (anything else set by host
+// code reads as nil), original a text asset.
+void bindHooks(script::Domain& domain) {
+  script::bindClass<MonoBehaviourHook>(domain, "MonoBehaviourHook")
+      .property("extraData",
+                [](const MonoBehaviourHook& h) {
+                  const auto* value = std::any_cast<script::LuaRef>(&h.extraData);
+                  return value ? *value : script::LuaRef();
+                },
+                [](MonoBehaviourHook& h, script::LuaRef value) {
+                  if (value) h.extraData = std::move(value);
+                  else h.extraData.reset();
+                })
+      .property("original", [](const MonoBehaviourHook& h) { return h.original; },
+                [](MonoBehaviourHook& h, std::shared_ptr<engine::TextAsset> asset) { h.original = std::move(asset); });
+  script::bindClass<LoadWrapper>(domain, "LoadWrapper")
+      .staticProperty("WrapperAwakeAction", [] { return LoadWrapper::WrapperAwakeAction; },
+                      [](LoadWrapper::Action action) { LoadWrapper::WrapperAwakeAction = std::move(action); })
+      .staticProperty("WrapperDesroyAction", [] { return LoadWrapper::WrapperDesroyAction; },
+                      [](LoadWrapper::Action action) { LoadWrapper::WrapperDesroyAction = std::move(action); });
+}
+
+// The render-data stand-ins the effects hand out, as far as scripts need them.
+void bindRenderData(script::Domain& domain) {
+  using engine::Surface;
+  script::bindClass<Surface>(domain, "engine.Surface")
+      .field("shader", &Surface::shader)
+      .method("GetFloat", [](const Surface& s, std::string name) { return s.getFloat(name); }, {"name"})
+      .method("SetFloat", [](Surface& s, std::string name, float v) { s.setFloat(name, v); }, {"name", "value"});
+  script::bindClass<engine::Drawable>(domain, "engine.Drawable")
+      .property("material", [](engine::Drawable& d) { return d.surface(); })
+      .field("sortingLayerName", &engine::Drawable::sortingLayerName)
+      .field("sortingOrder", &engine::Drawable::sortingOrder)
+      .field("lightmapIndex", &engine::Drawable::lightmapIndex);
+  script::bindClass<engine::RenderImage>(domain, "engine.RenderImage")
+      .property("width", [](const engine::RenderImage& i) { return i.width(); })
+      .property("height", [](const engine::RenderImage& i) { return i.height(); })
+      .field("name", &engine::RenderImage::name);
+  script::bindClass<engine::ImageProjector>(domain, "engine.ImageProjector")
+      .property("material", [](engine::ImageProjector& p) { return p.surface.get(); });
+}
+
+void bindEffects(script::Domain& domain) {
+  using ObjectRef = engine::Ref<engine::SceneObject>;
+  script::bindClass<BaseEffectMono>(domain, "BaseEffectMono")
+      .field("RecycleDelay", &BaseEffectMono::RecycleDelay)
+      .property("LowLevelHideObj", [](const BaseEffectMono& e) { return e.LowLevelHideObj; },
+                [](BaseEffectMono& e, std::vector<ObjectRef> list) { e.LowLevelHideObj = std::move(list); });
+  using Wipe = CameraFilterPack_TV_WideScreenCircle;
+  // tweenEase is the number of the tween package's ease (see engine.Tween's SetEase).
+  script::bindClass<Wipe>(domain, "CameraFilterPack_TV_WideScreenCircle")
+      .method("FadeIn", [](Wipe& w) { return w.FadeIn(); })
+      .method("FadeOut", [](Wipe& w) { return w.FadeOut(); })
+      .field("TweenTime", &Wipe::TweenTime)
+      .property("tweenEase", [](const Wipe& w) { return static_cast<int>(w.tweenEase); },
+                [](Wipe& w, int ease) {
+                  if (ease < 0 || ease > static_cast<int>(tween::Ease::InOutQuart))
+                    throw std::invalid_argument("unknown ease " + std::to_string(ease));
+                  w.tweenEase = static_cast<tween::Ease>(ease);
+                });
+  script::bindClass<ProjectorShadow>(domain, "ProjectorShadow")
+      .property("shadowCamera", [](const ProjectorShadow& p) { return p.shadowCamera; },
+                [](ProjectorShadow& p, engine::Ref<engine::Camera> c) { p.shadowCamera = c; })
+      .property("projector", [](const ProjectorShadow& p) { return p.projector; },
+                [](ProjectorShadow& p, engine::Ref<engine::ImageProjector> pr) { p.projector = pr; });
+}
+
 }  // namespace
 
 void bindScene(script::Domain& domain) {
@@ -192,6 +319,10 @@ void bindScene(script::Domain& domain) {
   bindPaths(domain);
   bindCameras(domain);
   bindSpawners(domain);
+  bindExtensions(domain);
+  bindHooks(domain);
+  bindRenderData(domain);
+  bindEffects(domain);
 }
 
 }  // namespace harbor

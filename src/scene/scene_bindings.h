@@ -4,7 +4,13 @@
 // registry; the engine values they hand out (engine.Vec3, engine.Rotation, engine.Transform,
 // engine.Camera, engine.VirtualShot); and the stand-ins they run on (engine.Tween with the
 // ease numbers of tween::Ease, engine.OrbitShot, engine.PathCart, engine.SoundPlayer,
-// engine.ClipPlayer, engine.SequencePlayer). Called once per domain on the main thread, before
+// engine.ClipPlayer, engine.SequencePlayer); the scripts' extension rows (TransformExtension
+// setY, resetLocal, setRotationY, setScaleXYZ; GameObjectExtension setLayer by number or name),
+// the entity mirror (Vesk.Editor.EntitiesObserver AddEntity, AddLog), LoadWrapper's two
+// callbacks, MonoBehaviourHook's extraData and original, the effects' rows (BaseEffectMono,
+// the camera wipe with its ease as a tween::Ease number, ProjectorShadow) and the render-data
+// stand-ins they hand out (engine.Surface, engine.Drawable, engine.RenderImage,
+// engine.ImageProjector). Called once per domain on the main thread, before
 // the script entry runs.
 //
 // Replacing m_Waypoints from a script also invalidates the path's distance cache and control

@@ -11,7 +11,14 @@
 #include "platform/rig/camera_rig.h"
 #include "platform/script/domain.h"
 #include "platform/script/stack.h"
+#include "platform/engine/console_log.h"
+#include "platform/engine/render_targets.h"
+#include "scene/camera_effects.h"
+#include "scene/effects.h"
+#include "scene/entities_observer.h"
 #include "scene/game_move_path.h"
+#include "resources/res_manager_bindings.h"
+#include "scene/scene_hooks.h"
 #include "scene/spawner_manager.h"
 #include "scene/virtual_camera_mgr.h"
 #include "scene/way_point_mgr.h"
@@ -117,6 +124,113 @@ TEST_F(SceneBindingsTest, ScriptsTweenTransformsAndHearTheCompletion) {
   EXPECT_TRUE(global<bool>("done"));
   EXPECT_FALSE(global<bool>("ok"));
   EXPECT_EQ(o->transform().position(), engine::Vec3(2, 2, 0));
+}
+
+TEST_F(SceneBindingsTest, ScriptsEditTransformsLayersAndTheEntityMirror) {
+  bindResourceCache(domain);  // scene objects
+  auto parent = world.createObject("parent");
+  parent->transform().setPosition({0, 5, 0});
+  auto o = world.createObject("o");
+  o->transform().setParent(&parent->transform());
+  o->transform().setLocalPosition({1, 1, 1});
+  auto child = world.createObject("child");
+  child->transform().setParent(&o->transform());
+  child->setActive(false);
+  setGlobal("t", &o->transform());
+  setGlobal("go", o.get());
+  ASSERT_TRUE(run(R"(
+    local TE = host.TransformExtension
+    TE.setY(t, 2)
+    TE.setRotationY(t, 90)
+    TE.setScaleXYZ(t, 1, 2, 3)
+    host.GameObjectExtension.setLayer(go, 7)
+    y = t.position.y
+    host.GameObjectExtension.setLayer(go, "UI")
+    local E = Vesk.Editor.EntitiesObserver
+    E.AddEntity("hero", 100, 3, 42)
+    E.AddLog(42, "hit")
+  )"));
+  EXPECT_FLOAT_EQ(global<float>("y"), 2);
+  EXPECT_NEAR(o->transform().eulerAngles().y, 90, 1e-3f);
+  EXPECT_EQ(o->transform().localScale(), engine::Vec3(1, 2, 3));
+  EXPECT_EQ(child->layer(), 5);
+  EXPECT_EQ(Vesk::Editor::EntitiesObserver::GetEntity(42)->logList, std::vector<std::string>{"hit"});
+  ASSERT_TRUE(run("host.TransformExtension.resetLocal(t)"));
+  EXPECT_EQ(o->transform().localPosition(), engine::Vec3(0, 0, 0));
+}
+
+TEST_F(SceneBindingsTest, ScriptCallbacksOfLoadWrapperRunInsideItsGuard) {
+  engine::LogCapture log;
+  ASSERT_TRUE(run(R"(
+    host.LoadWrapper.WrapperAwakeAction = function(t, kind, param) woke = t.name .. ":" .. kind .. ":" .. param end
+    host.LoadWrapper.WrapperDesroyAction = function(t, kind, param) error("no way") end
+  )"));
+  auto o = world.createObject("role");
+  auto& wrapper = o->addComponent<LoadWrapper>();
+  wrapper.wrapperType = MonoType::Sound;
+  wrapper.param = "bgm";
+  world.step();
+  EXPECT_EQ(global<std::string>("woke"), "role:4:bgm");
+  engine::destroy(o);
+  world.step();
+  EXPECT_TRUE(log.contains("no way"));
+  LoadWrapper::WrapperAwakeAction = nullptr;
+  LoadWrapper::WrapperDesroyAction = nullptr;
+}
+
+TEST_F(SceneBindingsTest, ScriptsDriveEffectsWithAnEaseNumber) {
+  engine::RenderCaps::imageEffectsSupported = true;
+  auto view = world.createObject("view");
+  auto& camera = view->addComponent<engine::Camera>();
+  auto& wipe = view->addComponent<CameraFilterPack_TV_WideScreenCircle>();
+  auto& fx = view->addComponent<BaseEffectMono>();
+  auto& shadow = view->addComponent<ProjectorShadow>();
+  auto& projector = world.createObject("projector")->addComponent<engine::ImageProjector>();
+  world.step();
+  setGlobal("wipe", &wipe);
+  setGlobal("fx", &fx);
+  setGlobal("shadow", &shadow);
+  setGlobal("camera", &camera);
+  setGlobal("projector", &projector);
+  ASSERT_TRUE(run(R"(
+    wipe.tweenEase = 0
+    wipe.TweenTime = 0.5
+    started = wipe:FadeIn()
+    badEase = pcall(function() wipe.tweenEase = 99 end)
+    fx.RecycleDelay = -1
+    shadow.shadowCamera = camera
+    shadow.projector = projector
+    projector.material:SetFloat("_Power", 2)
+  )"));
+  EXPECT_TRUE(global<bool>("started"));
+  EXPECT_FALSE(global<bool>("badEase"));
+  EXPECT_EQ(wipe.tweenEase, tween::Ease::Linear);
+  EXPECT_EQ(fx.RecycleDelay, -1);
+  EXPECT_EQ(shadow.shadowCamera.get(), &camera);
+  EXPECT_EQ(projector.surface->getFloat("_Power"), 2);
+  world.stepFor(0.25);
+  EXPECT_NEAR(wipe.Size, 0.555f / 2, 0.02f);  // linear, half-way
+}
+
+TEST_F(SceneBindingsTest, ScriptsKeepTheirDataOnAHook) {
+  bindResourceCache(domain);  // assets
+  auto o = world.createObject("hooked");
+  auto& hook = o->addComponent<MonoBehaviourHook>();
+  hook.original = std::make_shared<engine::TextAsset>(engine::AssetType::Text, "cfg", "a=1");
+  setGlobal("hook", &hook);
+  ASSERT_TRUE(run(R"(
+    text = hook.original.text
+    hook.extraData = { hp = 7 }
+    hp = hook.extraData.hp
+    hook.original = nil
+  )"));
+  EXPECT_EQ(global<std::string>("text"), "a=1");
+  EXPECT_EQ(global<int>("hp"), 7);
+  EXPECT_TRUE(hook.extraData.has_value());
+  EXPECT_FALSE(hook.original);
+  hook.extraData = 5;  // a host value is not a script value
+  ASSERT_TRUE(run("isNil = hook.extraData == nil"));
+  EXPECT_TRUE(global<bool>("isNil"));
 }
 
 }  // namespace

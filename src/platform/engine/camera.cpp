@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/render_targets.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/world.h"
@@ -44,6 +45,17 @@ void Camera::render() {
   each(&CameraRenderHooks::onPreCull);
   each(&CameraRenderHooks::onPreRender);
   each(&CameraRenderHooks::onPostRender);
+  ++m_renders;
+}
+
+void Camera::renderImage(RenderImage& source, RenderImage& destination) {
+  bool drawn = false;
+  for (const auto& c : sceneObject().components())
+    if (auto* h = dynamic_cast<CameraImageHooks*>(c.get()); h && c->alive() && c->enabled()) {
+      h->onRenderImage(source, destination);
+      drawn = true;
+    }
+  if (!drawn) ImageCopies::copy(source, destination);
 }
 
 Camera* Camera::main() {

@@ -5,10 +5,13 @@
 // "MainCamera"). Nothing is drawn on this machine: render() runs the hooks in a frame's order.
 // Main thread only.
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/engine/component.h"
 #include "platform/engine/mat4.h"
+#include "platform/engine/vec.h"
 
 namespace harbor::engine {
 
@@ -20,6 +23,8 @@ class CameraRenderHooks {
   virtual void onPreRender() {}
   virtual void onPostRender() {}
 };
+
+class RenderImage;
 
 class Camera final : public Component {
  public:
@@ -40,8 +45,17 @@ class Camera final : public Component {
   void setWorldToCameraMatrix(const Mat4& m) { m_worldToCamera = m; }
   void resetWorldToCameraMatrix() { m_worldToCamera.reset(); }
 
+  // The part of the target it draws into: x, y, width, height, normalised.
+  Vec4 viewport{0, 0, 1, 1};
+  // The image it renders into; null for the screen.
+  std::shared_ptr<RenderImage> targetImage;
+
   // Before culling, before rendering, after rendering, for every hook on the object.
   void render();
+  uint64_t renderCount() const { return m_renders; }
+  // The image pass: every enabled image hook on the object (CameraImageHooks) draws source
+  // into destination; with none, the source is copied unchanged.
+  void renderImage(RenderImage& source, RenderImage& destination);
 
   static Camera* main();
   // The renderer's culling inversion (mirrored views turn their faces' winding round).
@@ -49,6 +63,7 @@ class Camera final : public Component {
 
  private:
   float m_fov = 60;
+  uint64_t m_renders = 0;
   std::optional<Mat4> m_projection;
   std::optional<Mat4> m_worldToCamera;
 };

@@ -1,5 +1,7 @@
 #include "platform/engine/scene_object.h"
 
+#include <string>
+
 #include "platform/engine/console_log.h"
 #include "platform/engine/world.h"
 
@@ -58,6 +60,18 @@ void SceneObject::refreshActive() {
   for (size_t i = 0; i < m_components.size(); ++i) m_components[i]->refreshActivity();
   auto children = m_transform->children();
   for (Transform* child : children) child->sceneObject().refreshActive();
+}
+
+}  // namespace harbor::engine
+
+namespace harbor::engine {
+
+void SceneObject::setLayer(int layer) {
+  if (layer < 0 || layer > 31) {
+    ConsoleLog::error("SceneObject.setLayer: layer " + std::to_string(layer) + " is outside 0..31");
+    return;
+  }
+  m_layer = layer;
 }
 
 }  // namespace harbor::engine

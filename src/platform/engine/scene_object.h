@@ -29,9 +29,14 @@ class SceneObject final : public Object {
   void setActive(bool active);
 
   int layer() const { return m_layer; }
-  void setLayer(int layer) { m_layer = layer; }
+  // Refuses a value outside 0..31 with an error line (the layer stays).
+  void setLayer(int layer);
   const std::string& tag() const { return m_tag; }
   void setTag(std::string tag) { m_tag = std::move(tag); }
+
+  // Marks the object as not editable in an inspector (a mark only; nothing here reads it).
+  void setNotEditable(bool notEditable = true) { m_notEditable = notEditable; }
+  bool notEditable() const { return m_notEditable; }
 
   // Keeps this object (with its hierarchy) alive across World::loadScene. Applies to the root.
   void dontDestroyOnLoad() { m_survivesSceneLoad = true; }
@@ -91,6 +96,7 @@ class SceneObject final : public Object {
   bool m_activeSelf = true;
   bool m_activeInHierarchy = true;
   bool m_survivesSceneLoad = false;
+  bool m_notEditable = false;
   int m_layer = 0;
   std::string m_tag = "Untagged";
 };
