@@ -92,10 +92,15 @@ class HarborTest : public ::testing::Test {
     return r;
   }
   // Requests made since the previous call.
+  // The requests logged since the last call. The server list and the notice are fetched side
+  // by side at the end of start-up, so their two lines may come in either order: they are put
+  // in the order the client asks for them.
   std::vector<std::string> newRequests() {
     auto all = server->requests();
     std::vector<std::string> fresh(all.begin() + static_cast<long>(seen), all.end());
     seen = all.size();
+    if (fresh.size() >= 2 && fresh[fresh.size() - 2] == "/notice.txt" && fresh.back() == "/serverlist.json")
+      std::swap(fresh[fresh.size() - 2], fresh.back());
     return fresh;
   }
   fs::path package() const { return dir.path() / "package"; }

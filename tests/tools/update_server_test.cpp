@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -53,7 +54,13 @@ TEST(UpdateServer, ServesFilesAndRangesAndLogsEachRequest) {
   ASSERT_TRUE(outside);
   EXPECT_EQ(outside->status, 404);
 
-  const std::string log = server.log();
+  // The server writes a request's line after its answer has gone out: wait for all four.
+  std::string log;
+  for (int i = 0; i < 500; ++i) {
+    log = server.log();
+    if (std::count(log.begin(), log.end(), '\n') >= 4) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_NE(log.find("GET /res/a.txt 200 10\n"), std::string::npos) << log;
   EXPECT_NE(log.find("GET /res/a.txt 206 3\n"), std::string::npos) << log;
   EXPECT_NE(log.find("GET /res/none.txt 404"), std::string::npos) << log;
