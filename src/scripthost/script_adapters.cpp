@@ -3,6 +3,8 @@
 #include <lua.hpp>
 
 #include "platform/engine/console_log.h"
+#include "platform/script/binding.h"
+#include "platform/script/script_routine.h"
 #include "scripthost/il_script_binder.h"
 
 namespace harbor::scripthost {
@@ -125,7 +127,92 @@ std::string ILClassCacheAdapter::Adaptor::cacheTypeName() const {
 
 void ILClassCacheAdapter::Register(script::Domain& domain) { script::registerAdapter<IClassCache, Adaptor>(domain); }
 
+// --- enumerators ---
+
+bool ScriptEnumerator::step() {
+  if (!MoveNext()) return false;
+  m_current = Current();
+  return true;
+}
+
+bool ILCoroutineAdapter::Adaptor::findEither(Method& method, const char* name, const char* second) {
+  if (method.got) return find(method, name, 0);
+  if (find(method, name, 0)) return true;
+  method.got = false;
+  return find(method, second, 0);
+}
+
+engine::Wait ILCoroutineAdapter::Adaptor::Current() {
+  requireMainThread("get_Current");
+  if (!findEither(mCurrentMethod, "get_Current", "IEnumerator.get_Current") || !scriptPresent()) return {};
+  lua_State* L = anchor()->state();
+  script::Domain& domain = script::Domain::from(L);
+  script::Domain::HostSection host(domain);
+  const int top = lua_gettop(L);
+  struct Restore {
+    lua_State* L;
+    int top;
+    ~Restore() { lua_settop(L, top); }
+  } restore{L, top};
+  lua_rawgeti(L, LUA_REGISTRYINDEX, mCurrentMethod.ref);
+  pushInstance(L);
+  std::string error;
+  if (!domain.protectedCall(1, 1, &error))
+    throw script::ScriptError("Failed to call script method 'get_Current': " + error);
+  switch (lua_type(L, -1)) {
+    case LUA_TNIL:
+      return engine::wait::nextFrame();
+    case LUA_TTHREAD:
+    case LUA_TFUNCTION:
+      return engine::wait::routine(std::static_pointer_cast<engine::RoutineBody>(script::ScriptRoutine::from(L, -1)));
+    default:
+      try {
+        return script::Stack<engine::Wait>::check(L, -1);
+      } catch (const script::TypeMismatch& e) {
+        throw script::ScriptError(std::string("Failed to call script method 'get_Current': bad result (") + e.what() + ").");
+      }
+  }
+}
+
+void ILCoroutineAdapter::Adaptor::Dispose() {
+  requireMainThread("Dispose");
+  if (!findEither(mDisposeMethod, "Dispose", "IDisposable.Dispose") || !scriptPresent()) return;
+  invoke<void>(mDisposeMethod, "Dispose");
+}
+
+bool ILCoroutineAdapter::Adaptor::MoveNext() {
+  requireMainThread("MoveNext");
+  return forwardUnguarded<bool>(mMoveNextMethod, "MoveNext", 0, [] { return false; });
+}
+
+void ILCoroutineAdapter::Adaptor::Reset() {
+  requireMainThread("Reset");
+  forwardUnguarded<void>(mResetMethod, "Reset", 0, [] {});
+}
+
+void ILCoroutineAdapter::Register(script::Domain& domain) {
+  script::bindClass<ScriptEnumerator>(domain, BaseCLRTypes[0])
+      .method("MoveNext", [](ScriptEnumerator& e) { return e.MoveNext(); })
+      .method("Reset", [](ScriptEnumerator& e) { e.Reset(); });
+  script::bindClass<ScriptDisposable>(domain, BaseCLRTypes[1])
+      .method("Dispose", [](ScriptDisposable& d) { d.Dispose(); });
+  // One proxy type for both bases; the box is typed as the base the script class names.
+  domain.registerAdapter(&script::typeOf<ScriptEnumerator>(), [](lua_State* L, int object) {
+    auto proxy = std::make_shared<Adaptor>();
+    proxy->link(L, object, script::Ownership::Script);
+    script::stack_detail::pushBox<script::SharedBox<ScriptEnumerator>>(L, &script::typeOf<ScriptEnumerator>(),
+                                                                      std::shared_ptr<ScriptEnumerator>(proxy));
+  });
+  domain.registerAdapter(&script::typeOf<ScriptDisposable>(), [](lua_State* L, int object) {
+    auto proxy = std::make_shared<Adaptor>();
+    proxy->link(L, object, script::Ownership::Script);
+    script::stack_detail::pushBox<script::SharedBox<ScriptDisposable>>(L, &script::typeOf<ScriptDisposable>(),
+                                                                      std::shared_ptr<ScriptDisposable>(proxy));
+  });
+}
+
 void installScriptAdapters() {
+  ILScriptBinder::SetAdapter("ILCoroutineAdapter", &ILCoroutineAdapter::Register);
   ILScriptBinder::SetAdapter("ILIMsgAdapter", &ILIMsgAdapter::Register);
   ILScriptBinder::SetAdapter("ILBaseMessageAdapter", &ILBaseMessageAdapter::Register);
   ILScriptBinder::SetAdapter("ILClassCacheAdapter", &ILClassCacheAdapter::Register);

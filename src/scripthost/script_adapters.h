@@ -18,6 +18,7 @@
 
 #include "core/i_class_cache.h"
 #include "net/message_handle.h"
+#include "platform/engine/routine.h"
 #include "platform/script/domain.h"
 #include "platform/script/proxy.h"
 
@@ -91,6 +92,52 @@ class ILClassCacheAdapter {
    private:
     Method mCtrMethod, mDtrMethod;
   };
+  static void Register(script::Domain& domain);
+};
+
+// The enumerator interfaces through which script classes hand resumable routines to the host:
+// bound as "IEnumerator" (a routine body: each step advances, then reads the current value as
+// the wait) and "IDisposable". The base enumerator is empty: it ends at once.
+class ScriptEnumerator : public engine::RoutineBody {
+ public:
+  virtual engine::Wait Current() { return {}; }
+  virtual bool MoveNext() { return false; }
+  virtual void Reset() {}
+
+  bool step() override;
+  const engine::Wait& current() const override { return m_current; }
+
+ private:
+  engine::Wait m_current;
+};
+
+class ScriptDisposable {
+ public:
+  virtual ~ScriptDisposable() = default;
+  virtual void Dispose() {}
+};
+
+class ILCoroutineAdapter {
+ public:
+  // Unguarded. Current value "get_Current", else (tried at the first lookup only)
+  // "IEnumerator.get_Current"; dispose "Dispose", else "IDisposable.Dispose"; advance
+  // "MoveNext" (false without it); reset "Reset". The current value is read as a wait: nil for
+  // the next frame, a coroutine or function run first, or an engine.Wait.
+  class Adaptor final : public ScriptEnumerator, public ScriptDisposable, public TextFormProxy {
+   public:
+    engine::Wait Current() override;
+    void Dispose() override;
+    bool MoveNext() override;
+    void Reset() override;
+
+   private:
+    // Looks `name` up, or `second` when `name` is missing, once: one handle for both.
+    bool findEither(Method& method, const char* name, const char* second);
+    Method mCurrentMethod, mDisposeMethod, mMoveNextMethod, mResetMethod;
+  };
+  // The base types script classes may derive from through this adapter.
+  static constexpr const char* BaseCLRTypes[] = {"IEnumerator", "IDisposable"};
+  // Binds the two interfaces and registers the adapter for both.
   static void Register(script::Domain& domain);
 };
 

@@ -11,11 +11,14 @@
 
 #include "core/class_cache_manager.h"
 #include "net/net_package_handler.h"
+#include "platform/engine/component.h"
 #include "platform/engine/console_log.h"
+#include "platform/engine/scene_object.h"
 #include "platform/script/binding.h"
 #include "platform/script/byte_array.h"
 #include "platform/script/domain.h"
 #include "platform/script/script_error.h"
+#include "platform/script/script_routine.h"
 #include "support/virtual_world.h"
 
 namespace harbor::scripthost {
@@ -38,10 +41,14 @@ class ScriptAdaptersTest : public ::testing::Test {
     bindClass<ScriptAdaptersTest>(domain, "Keep")
         .staticMethod("message", [this](std::shared_ptr<BaseMessage> m) { message = std::move(m); }, {"m"})
         .staticMethod("imsg", [this](std::shared_ptr<IMsg> m) { imsg = std::move(m); }, {"m"})
+        .staticMethod("enumerator", [this](std::shared_ptr<ScriptEnumerator> e) { enumerator = std::move(e); }, {"e"})
+        .staticMethod("disposable", [this](std::shared_ptr<ScriptDisposable> d) { disposable = std::move(d); }, {"d"})
         .staticMethod("cached", [this](std::shared_ptr<IClassCache> c) { cached = std::move(c); }, {"c"});
     ILBaseMessageAdapter::Register(domain);
     ILIMsgAdapter::Register(domain);
     ILClassCacheAdapter::Register(domain);
+    ILCoroutineAdapter::Register(domain);
+    script::bindWaits(domain);
     ASSERT_TRUE(domain.run(R"(
       -- Writes `count` bytes of 7 (count set by the test), then its id.
       Ping = class('Ping', host.BaseMessage)
@@ -79,7 +86,52 @@ class ScriptAdaptersTest : public ::testing::Test {
   std::shared_ptr<BaseMessage> message;
   std::shared_ptr<IMsg> imsg;
   std::shared_ptr<IClassCache> cached;
+  std::shared_ptr<ScriptEnumerator> enumerator;
+  std::shared_ptr<ScriptDisposable> disposable;
 };
+
+class Host : public engine::Component {};
+
+TEST_F(ScriptAdaptersTest, ScriptEnumeratorRunsOnTheScheduler) {
+  // Counts to three, one frame apart; its current value only as the explicit interface method.
+  ASSERT_TRUE(domain.run(R"(
+    Counter = class('Counter', host.IEnumerator)
+    function Counter:MoveNext()
+      self.n = (self.n or 0) + 1
+      steps = self.n
+      return self.n <= 3
+    end
+    Counter['IEnumerator.get_Current'] = function(self) return nil end
+    host.Keep.enumerator(Counter.new())
+  )"));
+  auto obj = world.createObject("host");
+  auto& owner = obj->addComponent<Host>();
+  auto handle = owner.startRoutine(enumerator);
+  world.steps(5);
+  EXPECT_TRUE(handle.done());
+  auto steps = domain.invokeStatic("Counter", "new");  // the domain still answers
+  EXPECT_TRUE(steps.ok);
+  ASSERT_TRUE(domain.run("assert(steps == 4, tostring(steps))"));
+}
+
+TEST_F(ScriptAdaptersTest, EnumeratorWithoutMoveNextEndsAtOnceAndDisposesByEitherName) {
+  ASSERT_TRUE(domain.run(R"(
+    Idle = class('Idle', host.IEnumerator)
+    function Idle:get_Current() error('never read') end
+    host.Keep.enumerator(Idle.new())
+    Closer = class('Closer', host.IDisposable)
+    Closer['IDisposable.Dispose'] = function(self) closed = (closed or 0) + 1 end
+    function Closer:ToString() return 'closer' end
+    host.Keep.disposable(Closer.new())
+  )"));
+  EXPECT_FALSE(enumerator->step());
+  disposable->Dispose();
+  disposable->Dispose();
+  ASSERT_TRUE(domain.run("assert(closed == 2)"));
+  auto* proxy = dynamic_cast<ILCoroutineAdapter::Adaptor*>(disposable.get());
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->textForm(), "closer");
+}
 
 TEST_F(ScriptAdaptersTest, ScriptMessageIsReadWrittenAndEncoded) {
   auto m = make("Ping");
