@@ -9,6 +9,7 @@
 #include "scripthost/platform_bindings.h"
 #include "scripthost/component_adapters.h"
 #include "scripthost/script_adapters.h"
+#include "scripthost/timeline_adapters.h"
 #include "sdk/orvex_bindings.h"
 #include "sdk/sdk_bindings.h"
 #include "startup/startup_bindings.h"
@@ -38,6 +39,7 @@ void InstallBindings() {
   scripthost::ILScriptBinder::SetGeneratedBindings(BindAll());
   scripthost::installScriptAdapters();
   scripthost::installComponentAdapters();
+  scripthost::installTimelineAdapters();
   // C25 after the host's S34 place, then S35 to S38 and C26 to C38.
   scripthost::ILScriptBinder::SetLaterDelegates({
       [](script::Domain& d) { sdk::registerOrvexProtocolAgreeConverter(d.delegateManager()); },
