@@ -7,6 +7,9 @@
 #include "resources/resources_bindings.h"
 #include "scene/scene_bindings.h"
 #include "scripthost/platform_bindings.h"
+#include "scripthost/component_adapters.h"
+#include "scripthost/script_adapters.h"
+#include "scripthost/timeline_adapters.h"
 #include "sdk/orvex_bindings.h"
 #include "sdk/sdk_bindings.h"
 #include "startup/startup_bindings.h"
@@ -34,6 +37,9 @@ std::vector<scripthost::BindingStep> BindAll() {
 
 void InstallBindings() {
   scripthost::ILScriptBinder::SetGeneratedBindings(BindAll());
+  scripthost::installScriptAdapters();
+  scripthost::installComponentAdapters();
+  scripthost::installTimelineAdapters();
   // C25 after the host's S34 place, then S35 to S38 and C26 to C38.
   scripthost::ILScriptBinder::SetLaterDelegates({
       [](script::Domain& d) { sdk::registerOrvexProtocolAgreeConverter(d.delegateManager()); },

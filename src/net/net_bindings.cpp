@@ -32,6 +32,12 @@ NetBytes copyForSend(const ByteArray& bytes, int size) {
 }  // namespace
 
 void bindNet(script::Domain& domain) {
+  // The send path's view of a message; script classes implement it through the message adapter.
+  bindClass<IMsg>(domain, "IMsg")
+      .method("GetMsgId", &IMsg::GetMsgId)
+      .method("GetMsgSize", &IMsg::GetMsgSize)
+      .method("GetMsgData", &IMsg::GetMsgData);
+
   bindClass<BaseMessage>(domain, "BaseMessage")
       .method("GetLocalData", &BaseMessage::GetLocalData)
       .method("Read", [](BaseMessage& m, ByteArray& bytes, int offset) { return m.Read(bytes, offset); }, {"bytes", "offset"})
@@ -55,6 +61,8 @@ void bindNet(script::Domain& domain) {
       .method("Send",
               [](MessageHandle& h, int msgId, const ByteArray& bytes, int size) { h.Send(msgId, copyForSend(bytes, size), size); },
               {"msgId", "bytes", "size"})
+      .method("Send", [](MessageHandle& h, std::shared_ptr<BaseMessage> msg) { h.Send(std::move(msg)); }, {"msg"})
+      .method("Send", [](MessageHandle& h, std::shared_ptr<IMsg> msg) { h.Send(std::move(msg)); }, {"msg"})
       .method("CloseSocket", &MessageHandle::CloseSocket)
       .method("IsConnected", &MessageHandle::IsConnected)
       .method("Update", [](MessageHandle& h, GameEventDispatcher& dispatcher) { h.Update(&dispatcher); }, {"dispatcher"})

@@ -73,6 +73,16 @@ void NetPackageHandler::AddToSendQueue(std::int32_t msgId, NetBytes bytes, std::
 
 void NetPackageHandler::AddToSendQueue(const std::shared_ptr<IMsg>& msg) {
   if (!msg) return;
+  // A script message's answers are script calls: an error there drops the message and is logged.
+  try {
+    queueEncoded(msg);
+  } catch (const std::exception& e) {
+    logErr(e.what());
+    giveBackMessage(msg);
+  }
+}
+
+void NetPackageHandler::queueEncoded(const std::shared_ptr<IMsg>& msg) {
   std::int32_t id = 0;
   for (int ask = 0; ask < 5 && id <= 0; ++ask) id = msg->GetMsgId();
   if (id <= 0) {

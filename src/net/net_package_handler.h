@@ -70,7 +70,8 @@ class NetPackageHandler {
   // now on. An array shorter than size (or a negative size) is refused with an error line.
   void AddToSendQueue(std::int32_t msgId, NetBytes bytes, std::int32_t size);
   // Resolves msg now (id asked up to five times, then data and size), copies its bytes into
-  // a pool array and queues them; a pooled message goes back to the class cache.
+  // a pool array and queues them; a pooled message goes back to the class cache. An error
+  // raised by the message's answers is logged and the message dropped, never thrown.
   void AddToSendQueue(const std::shared_ptr<IMsg>& msg);
 
   // One pass of the send loop: packs queued frames into one write of at most MAX_SEND_SIZE.
@@ -96,6 +97,7 @@ class NetPackageHandler {
   int receiveCapacity() const { return receiveBuff->maxSize(); }
 
  private:
+  void queueEncoded(const std::shared_ptr<IMsg>& msg);
   std::shared_ptr<SendMsgEntry> takeEntry();
   void resetByteBuffer(int count);
 

@@ -7,6 +7,15 @@ ScriptProxy::~ScriptProxy() {
   for (int ref : m_refs) anchor()->release(ref);
 }
 
+bool ScriptProxy::scriptPresent() const {
+  lua_State* L = anchor() ? anchor()->state() : nullptr;
+  if (!L) return false;
+  if (!anchor()->onMainThread()) return true;  // invoke refuses the call with its error
+  if (!pushInstance(L)) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
 bool ScriptProxy::find(Method& method, const char* name, int params) {
   if (method.got) return method.ref != LUA_NOREF;
   lua_State* L = anchor() ? anchor()->state() : nullptr;

@@ -11,6 +11,7 @@
 // operation sets its in-call flag around the script call, so the script's call of the base
 // operation comes back into the proxy and runs the host's own code; the flag is cleared on every
 // exit, also when the script raises an error, which then reaches the host caller as ScriptError.
+// A proxy whose script object is gone (collected, or its domain closed) runs the fallback.
 // Main thread only.
 
 #include <string>
@@ -43,6 +44,10 @@ class ScriptProxy : public ScriptInstance {
   // besides self (or with a variable count).
   bool find(Method& method, const char* name, int params);
 
+  // Whether the script object is still there: linked, not collected, its domain open. Without
+  // it every forwarded operation runs its fallback and the script is not called.
+  bool scriptPresent() const;
+
   // Calls the script method (found) on the script object. Throws ScriptError on a script error
   // or a result of the wrong type.
   template <class R, class... A, class... V>
@@ -51,7 +56,7 @@ class ScriptProxy : public ScriptInstance {
   // Guarded forwarding: the script's method unless missing or already running, else fallback().
   template <class R, class F, class... V>
   R forward(Method& method, const char* name, int params, F&& fallback, V&&... args) {
-    if (!find(method, name, params) || method.called) return fallback();
+    if (!find(method, name, params) || method.called || !scriptPresent()) return fallback();
     struct Reset {
       bool& flag;
       ~Reset() { flag = false; }
@@ -63,7 +68,7 @@ class ScriptProxy : public ScriptInstance {
   // Unguarded forwarding: re-entry calls the script again.
   template <class R, class F, class... V>
   R forwardUnguarded(Method& method, const char* name, int params, F&& fallback, V&&... args) {
-    if (!find(method, name, params)) return fallback();
+    if (!find(method, name, params) || !scriptPresent()) return fallback();
     return invoke<R>(method, name, std::forward<V>(args)...);
   }
 

@@ -1,0 +1,221 @@
+#include "scripthost/script_adapters.h"
+
+#include <lua.hpp>
+
+#include "platform/engine/console_log.h"
+#include "platform/script/binding.h"
+#include "platform/script/script_routine.h"
+#include "scripthost/il_script_binder.h"
+
+namespace harbor::scripthost {
+
+std::string TextFormProxy::scriptTypeName() const {
+  lua_State* L = anchor() ? anchor()->state() : nullptr;
+  if (!L || !anchor()->onMainThread()) return {};
+  const int top = lua_gettop(L);
+  std::string name;
+  if (pushInstance(L) && lua_getmetatable(L, -1) && lua_getfield(L, -1, "__name") == LUA_TSTRING)
+    name = lua_tostring(L, -1);
+  lua_settop(L, top);
+  return name;
+}
+
+void TextFormProxy::requireMainThread(const char* operation) const {
+  if (anchor() && anchor()->state() && !anchor()->onMainThread())
+    throw script::ScriptError(std::string("Failed to call script method '") + operation +
+                              "': the interpreter is used off its main thread.");
+}
+
+std::string TextFormProxy::textForm() {
+  requireMainThread("ToString");
+  if (find(mToString, "ToString", 0)) return invoke<std::string>(mToString, "ToString");
+  return scriptTypeName();
+}
+
+// --- messages ---
+
+ILBaseMessageAdapter::Adaptor::Adaptor(lua_State* L, int object) : BaseMessage() {
+  link(L, object, script::Ownership::Script);
+}
+
+int ILBaseMessageAdapter::Adaptor::Read(script::ByteArray& bytes, int offset) {
+  requireMainThread("Read");
+  return forward<int>(mReadMethod, "Read", 2, [&] { return BaseMessage::Read(bytes, offset); }, bytes, offset);
+}
+
+int ILBaseMessageAdapter::Adaptor::Write(script::ByteArray& bytes, int offset) {
+  requireMainThread("Write");
+  return forward<int>(mWriteMethod, "Write", 2, [&] { return BaseMessage::Write(bytes, offset); }, bytes, offset);
+}
+
+int ILBaseMessageAdapter::Adaptor::WriteWithType(script::ByteArray& bytes, int offset) {
+  requireMainThread("WriteWithType");
+  return forward<int>(mWriteTypeMethod, "WriteWithType", 2,
+                      [&] { return BaseMessage::WriteWithType(bytes, offset); }, bytes, offset);
+}
+
+void ILBaseMessageAdapter::Adaptor::Reset() {
+  requireMainThread("Reset");
+  forward<void>(mRstMethod, "Reset", 0, [&] { BaseMessage::Reset(); });
+}
+
+std::int32_t ILBaseMessageAdapter::Adaptor::GetMsgId() {
+  requireMainThread("GetMsgId");
+  return forward<int>(mMsgMethod, "GetMsgId", 0, [&] { return BaseMessage::GetMsgId(); });
+}
+
+IMsg::Identity ILBaseMessageAdapter::Adaptor::msgIdentity() const {
+  Identity who;
+  who.isScriptMessage = true;
+  who.scriptTypeName = scriptTypeName();
+  who.hasScriptInstance = !who.scriptTypeName.empty();
+  return who;
+}
+
+std::string ILBaseMessageAdapter::Adaptor::cacheTypeName() const {
+  std::string name = scriptTypeName();
+  return name.empty() ? BaseMessage::cacheTypeName() : name;
+}
+
+void ILBaseMessageAdapter::Register(script::Domain& domain) {
+  domain.registerAdapter(&script::typeOf<BaseMessage>(), [](lua_State* L, int object) {
+    auto proxy = std::make_shared<Adaptor>(L, object);
+    script::stack_detail::pushBox<script::SharedBox<BaseMessage>>(L, &script::typeOf<BaseMessage>(),
+                                                                 std::shared_ptr<BaseMessage>(proxy));
+  });
+}
+
+std::int32_t ILIMsgAdapter::Adaptor::GetMsgId() {
+  requireMainThread("GetMsgId");
+  return forwardUnguarded<int>(mIdMethod, "GetMsgId", 0, [&] {
+    engine::ConsoleLog::error("获取id失败" + textForm());
+    return -1;
+  });
+}
+
+std::int32_t ILIMsgAdapter::Adaptor::GetMsgSize() {
+  requireMainThread("GetMsgSize");
+  return forwardUnguarded<int>(mSizeMethod, "GetMsgSize", 0, [&] {
+    engine::ConsoleLog::error("获取size失败" + textForm());
+    return -1;
+  });
+}
+
+NetBytes ILIMsgAdapter::Adaptor::GetMsgData() {
+  requireMainThread("GetMsgData");
+  return forwardUnguarded<NetBytes>(mDataMethod, "GetMsgData", 0, [] { return NetBytes(); });
+}
+
+void ILIMsgAdapter::Register(script::Domain& domain) { script::registerAdapter<IMsg, Adaptor>(domain); }
+
+// --- pooled objects ---
+
+void ILClassCacheAdapter::Adaptor::FakeCtr(const std::shared_ptr<IParam>& param) {
+  requireMainThread("FakeCtr");
+  forward<void>(mCtrMethod, "FakeCtr", 1, [] {}, param);
+}
+
+void ILClassCacheAdapter::Adaptor::FakeDtr() {
+  requireMainThread("FakeDtr");
+  forward<void>(mDtrMethod, "FakeDtr", 0, [] {});
+}
+
+std::string ILClassCacheAdapter::Adaptor::cacheTypeName() const {
+  std::string name = scriptTypeName();
+  return name.empty() ? IClassCache::cacheTypeName() : name;
+}
+
+void ILClassCacheAdapter::Register(script::Domain& domain) { script::registerAdapter<IClassCache, Adaptor>(domain); }
+
+// --- enumerators ---
+
+bool ScriptEnumerator::step() {
+  if (!MoveNext()) return false;
+  m_current = Current();
+  return true;
+}
+
+bool ILCoroutineAdapter::Adaptor::findEither(Method& method, const char* name, const char* second) {
+  if (method.got) return find(method, name, 0);
+  if (find(method, name, 0)) return true;
+  method.got = false;
+  return find(method, second, 0);
+}
+
+engine::Wait ILCoroutineAdapter::Adaptor::Current() {
+  requireMainThread("get_Current");
+  if (!findEither(mCurrentMethod, "get_Current", "IEnumerator.get_Current") || !scriptPresent()) return {};
+  lua_State* L = anchor()->state();
+  script::Domain& domain = script::Domain::from(L);
+  script::Domain::HostSection host(domain);
+  const int top = lua_gettop(L);
+  struct Restore {
+    lua_State* L;
+    int top;
+    ~Restore() { lua_settop(L, top); }
+  } restore{L, top};
+  lua_rawgeti(L, LUA_REGISTRYINDEX, mCurrentMethod.ref);
+  pushInstance(L);
+  std::string error;
+  if (!domain.protectedCall(1, 1, &error))
+    throw script::ScriptError("Failed to call script method 'get_Current': " + error);
+  switch (lua_type(L, -1)) {
+    case LUA_TNIL:
+      return engine::wait::nextFrame();
+    case LUA_TTHREAD:
+    case LUA_TFUNCTION:
+      return engine::wait::routine(std::static_pointer_cast<engine::RoutineBody>(script::ScriptRoutine::from(L, -1)));
+    default:
+      try {
+        return script::Stack<engine::Wait>::check(L, -1);
+      } catch (const script::TypeMismatch& e) {
+        throw script::ScriptError(std::string("Failed to call script method 'get_Current': bad result (") + e.what() + ").");
+      }
+  }
+}
+
+void ILCoroutineAdapter::Adaptor::Dispose() {
+  requireMainThread("Dispose");
+  if (!findEither(mDisposeMethod, "Dispose", "IDisposable.Dispose") || !scriptPresent()) return;
+  invoke<void>(mDisposeMethod, "Dispose");
+}
+
+bool ILCoroutineAdapter::Adaptor::MoveNext() {
+  requireMainThread("MoveNext");
+  return forwardUnguarded<bool>(mMoveNextMethod, "MoveNext", 0, [] { return false; });
+}
+
+void ILCoroutineAdapter::Adaptor::Reset() {
+  requireMainThread("Reset");
+  forwardUnguarded<void>(mResetMethod, "Reset", 0, [] {});
+}
+
+void ILCoroutineAdapter::Register(script::Domain& domain) {
+  script::bindClass<ScriptEnumerator>(domain, BaseCLRTypes[0])
+      .method("MoveNext", [](ScriptEnumerator& e) { return e.MoveNext(); })
+      .method("Reset", [](ScriptEnumerator& e) { e.Reset(); });
+  script::bindClass<ScriptDisposable>(domain, BaseCLRTypes[1])
+      .method("Dispose", [](ScriptDisposable& d) { d.Dispose(); });
+  // One proxy type for both bases; the box is typed as the base the script class names.
+  domain.registerAdapter(&script::typeOf<ScriptEnumerator>(), [](lua_State* L, int object) {
+    auto proxy = std::make_shared<Adaptor>();
+    proxy->link(L, object, script::Ownership::Script);
+    script::stack_detail::pushBox<script::SharedBox<ScriptEnumerator>>(L, &script::typeOf<ScriptEnumerator>(),
+                                                                      std::shared_ptr<ScriptEnumerator>(proxy));
+  });
+  domain.registerAdapter(&script::typeOf<ScriptDisposable>(), [](lua_State* L, int object) {
+    auto proxy = std::make_shared<Adaptor>();
+    proxy->link(L, object, script::Ownership::Script);
+    script::stack_detail::pushBox<script::SharedBox<ScriptDisposable>>(L, &script::typeOf<ScriptDisposable>(),
+                                                                      std::shared_ptr<ScriptDisposable>(proxy));
+  });
+}
+
+void installScriptAdapters() {
+  ILScriptBinder::SetAdapter("ILCoroutineAdapter", &ILCoroutineAdapter::Register);
+  ILScriptBinder::SetAdapter("ILIMsgAdapter", &ILIMsgAdapter::Register);
+  ILScriptBinder::SetAdapter("ILBaseMessageAdapter", &ILBaseMessageAdapter::Register);
+  ILScriptBinder::SetAdapter("ILClassCacheAdapter", &ILClassCacheAdapter::Register);
+}
+
+}  // namespace harbor::scripthost
