@@ -9,6 +9,7 @@
 #include "scripthost/platform_bindings.h"
 #include "sdk/orvex_bindings.h"
 #include "sdk/sdk_bindings.h"
+#include "sdk/sdk_glue_bindings.h"
 #include "startup/startup_bindings.h"
 
 namespace harbor::app {
@@ -28,6 +29,7 @@ std::vector<scripthost::BindingStep> BindAll() {
       {"network", &bindNet},
       {"scene", &bindScene},
       {"device services", &bindSdk},
+      {"SDK glue", &sdk::bindSdkGlue},
       {"publisher SDK", &sdk::bindOrvexSDK},
   };
 }

@@ -1,0 +1,21 @@
+#include "sdk/sdk_glue_bindings.h"
+
+#include "platform/script/binding.h"
+#include "sdk/orvex_event_handle.h"
+
+namespace harbor::sdk {
+
+void bindSdkGlue(script::Domain& domain) {
+  using H = OrvexSDKEventHandle;
+  script::bindClass<H>(domain, "OrvexSDKEventHandle")
+      .method("onLogin", &H::onLogin)
+      .method("onLogoutAction", &H::onLogoutAction)
+      .method("onPay", &H::onPay, {"json"})
+      .method("onExit", &H::onExit)
+      .method("GetGameId", &H::GetGameId)
+      .method("onCreatRole", &H::onCreatRole, {"json"})
+      .method("onEnterGame", &H::onEnterGame, {"json"})
+      .method("onUpdateRoleInfo", &H::onUpdateRoleInfo, {"json"});
+}
+
+}  // namespace harbor::sdk
