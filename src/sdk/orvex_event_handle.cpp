@@ -7,8 +7,8 @@
 #include "platform/engine/console_log.h"
 #include "platform/engine/json_tree.h"
 #include "platform/engine/world.h"
-#include "scripthost/il_script_binder.h"
 #include "sdk/orvex_sdk.h"
+#include "sdk/script_calls.h"
 
 namespace harbor::sdk {
 namespace {
@@ -18,20 +18,14 @@ using script::Value;
 
 constexpr const char* kStart = "---------> start <-----------";
 
-Value boxed(const Text& t) { return t ? Value(*t) : Value(); }
+Value boxed(const Text& t) { return scriptText(t); }
 template <class E>
 Value code(E e) {
   return Value(static_cast<std::int32_t>(e));
 }
 std::string plain(const Text& t) { return t.value_or(""); }
 
-void callScript(const char* method, std::initializer_list<Value> args) {
-  if (!scripthost::ILScriptBinder::myAppDomain()) {
-    ConsoleLog::warning(std::string("OrvexSDKEventHandle: no script domain yet, ") + method + " dropped");
-    return;
-  }
-  scripthost::ILScriptBinder::InvokeStatic("OrvexSDK", method, args);
-}
+void callScript(const char* method, std::initializer_list<Value> args) { callScriptType("OrvexSDK", method, args); }
 
 // The facade, or none with one warning line (after quit).
 OrvexSDK* sdkOr(const char* operation) {
@@ -40,18 +34,8 @@ OrvexSDK* sdkOr(const char* operation) {
   return sdk;
 }
 
-engine::JsonNode parseObject(const std::string& json) {
-  std::optional<engine::JsonNode> tree = engine::JsonNode::parse(json);
-  if (!tree || !tree->isObject()) throw std::invalid_argument("OrvexSDKEventHandle: the JSON text is not an object");
-  return *tree;
-}
-
-Text member(const engine::JsonNode& tree, std::string_view key) {
-  const engine::JsonNode* node = tree.find(key);
-  if (!node || node->isNull()) return std::nullopt;
-  if (node->isScalar()) return node->text();
-  return node->dump();
-}
+engine::JsonNode parseObject(const std::string& json) { return parseScriptObject(json, "OrvexSDKEventHandle"); }
+Text member(const engine::JsonNode& tree, std::string_view key) { return jsonMember(tree, key); }
 
 OrvexGameRoleInfo roleOf(const engine::JsonNode& j) {
   OrvexGameRoleInfo r;
