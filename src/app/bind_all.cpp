@@ -12,6 +12,7 @@
 #include "scripthost/timeline_adapters.h"
 #include "sdk/orvex_bindings.h"
 #include "sdk/sdk_bindings.h"
+#include "sdk/sdk_glue_bindings.h"
 #include "startup/startup_bindings.h"
 
 namespace harbor::app {
@@ -31,6 +32,7 @@ std::vector<scripthost::BindingStep> BindAll() {
       {"network", &bindNet},
       {"scene", &bindScene},
       {"device services", &bindSdk},
+      {"SDK glue", &sdk::bindSdkGlue},
       {"publisher SDK", &sdk::bindOrvexSDK},
   };
 }

@@ -12,6 +12,8 @@ struct State {
   std::array<bool, 3> held{};
   std::array<bool, 3> heldBefore{};
   Vector2 mouse;
+  std::array<bool, 1> keys{};
+  std::array<bool, 1> keysBefore{};
 };
 
 State& state() {
@@ -45,7 +47,17 @@ void Input::setMouseButton(int button, bool held) {
 Vector2 Input::mousePosition() { return state().mouse; }
 void Input::setMousePosition(Vector2 position) { state().mouse = position; }
 
+bool Input::getKey(KeyCode key) { return state().keys[static_cast<size_t>(key)]; }
+bool Input::getKeyDown(KeyCode key) {
+  auto i = static_cast<size_t>(key);
+  return state().keys[i] && !state().keysBefore[i];
+}
+void Input::setKey(KeyCode key, bool held) { state().keys[static_cast<size_t>(key)] = held; }
+
 void Input::reset() { state() = State{}; }
-void Input::endFrame() { state().heldBefore = state().held; }
+void Input::endFrame() {
+  state().heldBefore = state().held;
+  state().keysBefore = state().keys;
+}
 
 }  // namespace harbor::engine

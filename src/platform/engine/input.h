@@ -1,5 +1,5 @@
 #pragma once
-// Touch and mouse state as the frame loop sees it. Set by tests or by the executable before a
+// Touch, mouse and key state as the frame loop sees it. Set by tests or by the executable before a
 // frame; edges ("pressed/released this frame") are relative to the previous frame, which the
 // world closes at the end of each step. Main thread only.
 
@@ -14,6 +14,8 @@ struct Vector2 {
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+enum class KeyCode { Escape };
 
 struct Touch {
   int fingerId = 0;
@@ -37,6 +39,11 @@ class Input {
   static void setMouseButton(int button, bool held);
   static Vector2 mousePosition();
   static void setMousePosition(Vector2 position);
+
+  // Keys: held now / went down this frame.
+  static bool getKey(KeyCode key);
+  static bool getKeyDown(KeyCode key);
+  static void setKey(KeyCode key, bool held);
 
   // Start of a fresh run: nothing touched or held, touch support off.
   static void reset();
