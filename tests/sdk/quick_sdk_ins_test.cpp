@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -120,18 +121,21 @@ TEST_F(QuickGlue, RoleReportsApplyDefaultsAndOnlyCreateReadsCreateTime) {
                            R"("guildId":"g7","guildPos":"2"})";
   struct Case {
     const char* name;
-    void (QuickSDKIns::*op)(const std::string&);
+    std::function<void(QuickSDKIns&, const std::string&)> op;
     const char* createTime;
     const char* line;
   };
   const Case cases[] = {
-      {"createRole", &QuickSDKIns::onCreatRole, "1700", "Create Role ---------> start <----------- jsonStr={"},
-      {"enterGame", &QuickSDKIns::onEnterGame, "1", "Enter Game ---------> start <-----------jsonStr={"},
-      {"updateRole", &QuickSDKIns::onUpdateRoleInfo, "1", "Level Up ---------> start <-----------"}};
+      {"createRole", [](QuickSDKIns& q, const std::string& j) { q.onCreatRole(j); }, "1700",
+       "Create Role ---------> start <----------- jsonStr={"},
+      {"enterGame", [](QuickSDKIns& q, const std::string& j) { q.onEnterGame(j); }, "1",
+       "Enter Game ---------> start <-----------jsonStr={"},
+      {"updateRole", [](QuickSDKIns& q, const std::string& j) { q.onUpdateRoleInfo(j); }, "1",
+       "Level Up ---------> start <-----------"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     log.clear();
-    (glue->*c.op)(json);
+    c.op(*glue, json);
     ASSERT_EQ(last().method, c.name);
     const native::GameRoleInfo& r = *last().role;
     EXPECT_EQ(r.roleCreateTime, QuickText(c.createTime));
