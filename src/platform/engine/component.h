@@ -4,8 +4,10 @@
 //
 // Hook order: awake (once, when first active in the hierarchy), onEnable (each time it becomes
 // enabled and active), start (once, at the start of the first frame it is enabled and active),
-// update and lateUpdate (each frame while enabled and active), onGUI (the GUI pass), onDisable,
-// onDestroy (once, if awake ran).
+// physicsStep (each fixed step while enabled and active, after the frame's starts and before
+// its updates; see physics.h), update and lateUpdate (each frame while enabled and active), onGUI
+// (the GUI pass), onDisable, onDestroy (once, if awake ran). Contacts and overlaps that the
+// caller reports reach the components of both sides' objects (physics.h).
 
 #include <memory>
 #include <string>
@@ -18,6 +20,8 @@ namespace harbor::engine {
 
 class SceneObject;
 class Transform;
+class Collider;
+struct Contact;
 bool SendMessageToObject(const std::string& objectName, const std::string& method, const std::string& value);
 void SendApplicationPause(bool paused);
 void SendApplicationQuit();
@@ -47,6 +51,16 @@ class Component : public Object {
   virtual void start() {}
   virtual void update() {}
   virtual void lateUpdate() {}
+  virtual void physicsStep() {}
+  // A contact with the other side began, lasts through a fixed step, or ended.
+  virtual void contactBegan(const Contact& contact) { (void)contact; }
+  virtual void contactStays(const Contact& contact) { (void)contact; }
+  virtual void contactEnded(const Contact& contact) { (void)contact; }
+  // The other collider entered a trigger of this object (or this object entered its trigger),
+  // stays inside through a fixed step, or left.
+  virtual void overlapBegan(Collider& other) { (void)other; }
+  virtual void overlapStays(Collider& other) { (void)other; }
+  virtual void overlapEnded(Collider& other) { (void)other; }
   virtual void onGUI() {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
@@ -65,6 +79,7 @@ class Component : public Object {
   friend class SceneObject;
   friend class World;
   friend class RoutineScheduler;
+  friend class Physics;
   friend bool SendMessageToObject(const std::string&, const std::string&, const std::string&);
   friend void SendApplicationPause(bool);
   friend void SendApplicationQuit();

@@ -85,6 +85,7 @@ void World::step(float dt) {
       c.callHook(&Component::start, "start");
     }
   });
+  m_physics.advance(m_deltaTime);
   forEachComponent([](Component& c) {
     if (c.m_started && c.isActiveAndEnabled()) c.callHook(&Component::update, "update");
   });

@@ -5,7 +5,7 @@
 //
 // One frame, step(dt):
 //   time advances (scaled by the time scale), main-thread queue drained, pending starts,
-//   updates, routines whose wait ran out, late updates, GUI pass, deferred destroys.
+//   the fixed physics steps this frame's game time brings (physics.h), updates, routines whose wait ran out, late updates, GUI pass, deferred destroys.
 // The most recently created world that is still alive is World::current(); SceneObject::create
 // and the Time accessors use it.
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/engine/clock.h"
+#include "platform/engine/physics.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/routine_scheduler.h"
@@ -58,6 +59,9 @@ class World {
   double realtimeSinceStartup() const { return m_clock->now() - m_startClock; }
   Clock& clock() const { return *m_clock; }
 
+  // Colliders' contacts and overlaps, and the fixed step.
+  Physics& physics() { return m_physics; }
+
   // Routines. Components call these through startRoutine / stopRoutine.
   RoutineHandle startRoutine(Component& owner, std::shared_ptr<RoutineBody> body) {
     return m_routines.start(owner, std::move(body));
@@ -68,6 +72,7 @@ class World {
 
  private:
   friend class SceneObject;
+  friend class Physics;
   friend void destroy(Object*);
   friend void destroyImmediate(Object*);
   friend struct WorldTestAccess;
@@ -94,6 +99,7 @@ class World {
   std::vector<Component*> m_scratch;
 
   RoutineScheduler m_routines{*this};
+  Physics m_physics{*this};
 };
 
 // The current world's clock, or zeros when there is no world.
