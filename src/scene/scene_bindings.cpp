@@ -194,6 +194,30 @@ void bindSpawners(script::Domain& domain) {
       .property("playerPoint", [](const WayPointMgr& w) { return w.playerPoint; });
 }
 
+// GameObjectExtension.GetOrAddComponent(gameObject, T): the object's component of type T (a
+// bound host component type or a script component class) through the object's GetComponent, else
+// a new one through its AddComponent; both calls' rules and errors hold.
+int getOrAddComponent(lua_State* L) {
+  if (lua_isnoneornil(L, 1)) return luaL_error(L, "bad argument #1 'gameObject' (scene object expected, got nil)");
+  lua_settop(L, 2);
+  for (const char* method : {"GetComponent", "AddComponent"}) {
+    lua_getfield(L, 1, method);
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1);
+    // A component destroyed meanwhile reads as null to IsNull: added anew.
+    bool present = !lua_isnil(L, -1);
+    if (present) {
+      const script::HostBox* box = script::stack_detail::toBox(L, -1);
+      present = !box || box->get();
+    }
+    if (present) return 1;
+    lua_pop(L, 1);
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
 void bindExtensions(script::Domain& domain) {
   using TE = TransformExtension;
   using TransformRef = engine::Ref<Transform>;
@@ -217,6 +241,14 @@ void bindExtensions(script::Domain& domain) {
       .staticMethod("setLayer",
                     [](ObjectRef go, std::string name) { GameObjectExtension::setLayer(go.get(), name); },
                     {"gameObject", "layerName"});
+  {
+    lua_State* L = domain.state();
+    script::binding_detail::pushTypeTable(L, script::typeOf<GameObjectExtension>(), script::binding_detail::TypeSlot::Class);
+    lua_pushliteral(L, "GetOrAddComponent");
+    lua_pushcfunction(L, &getOrAddComponent);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+  }
   using Vesk::Editor::EntitiesObserver;
   script::bindClass<EntitiesObserver>(domain, "Vesk.Editor.EntitiesObserver")
       .staticMethod("AddEntity",

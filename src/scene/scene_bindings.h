@@ -5,7 +5,9 @@
 // engine.Camera, engine.VirtualShot); and the stand-ins they run on (engine.Tween with the
 // ease numbers of tween::Ease, engine.OrbitShot, engine.PathCart, engine.SoundPlayer,
 // engine.ClipPlayer, engine.SequencePlayer); the scripts' extension rows (TransformExtension
-// setY, resetLocal, setRotationY, setScaleXYZ; GameObjectExtension setLayer by number or name),
+// setY, resetLocal, setRotationY, setScaleXYZ; GameObjectExtension setLayer by number or name,
+// and GetOrAddComponent(gameObject, T) of a bound host component type or a script component
+// class, through the object's GetComponent and AddComponent calls and their rules),
 // the entity mirror (Vesk.Editor.EntitiesObserver AddEntity, AddLog), LoadWrapper's two
 // callbacks, MonoBehaviourHook's extraData and original, the effects' rows (BaseEffectMono,
 // the camera wipe with its ease as a tween::Ease number, ProjectorShadow) and the render-data

@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "platform/script/binding.h"
+#include "scene/scene_hooks.h"
 #include "platform/script/stack.h"
 #include "scripthost/il_script_binder.h"
 
@@ -16,6 +17,12 @@ using Adaptor = ILMonoBehaviourAdapter::Adaptor;
 void Adaptor::call(Method& method, const char* name) {
   requireMainThread(name);
   forwardUnguarded<void>(method, name, 0, [] {});
+}
+
+template <class A>
+void Adaptor::call(Method& method, const char* name, A&& argument) {
+  requireMainThread(name);
+  forwardUnguarded<void>(method, name, 1, [] {}, std::forward<A>(argument));
 }
 
 void Adaptor::awake() {
@@ -32,15 +39,18 @@ void Adaptor::onEnable() {
 }
 
 void Adaptor::start() { call(mStartMethod, "Start"); }
-void Adaptor::update() { call(mUpdateMethod, "Update"); }
-void Adaptor::lateUpdate() { call(mLateUptMethod, "LateUpdate"); }
 void Adaptor::onDisable() { call(mDisAblMethod, "OnDisable"); }
+void Adaptor::contactBegan(const engine::Contact& c) { call(mOnColliderEnterMethod, "OnCollisionEnter", c); }
+void Adaptor::contactEnded(const engine::Contact& c) { call(mOnColliderExitMethod, "OnCollisionExit", c); }
+void Adaptor::contactStays(const engine::Contact& c) { call(mOnColliderStayMethod, "OnCollisionStay", c); }
+void Adaptor::overlapBegan(engine::Collider& other) { call(mOnTriggerEnterMethod, "OnTriggerEnter", other); }
+void Adaptor::overlapStays(engine::Collider& other) { call(mOnTriggerStayMethod, "OnTriggerStay", other); }
+void Adaptor::overlapEnded(engine::Collider& other) { call(mOnTriggerExitMethod, "OnTriggerExit", other); }
+void Adaptor::onApplicationPause(bool paused) { call(mPauseMethod, "OnApplicationPause", paused); }
+void Adaptor::update() { call(mUpdateMethod, "Update"); }
+void Adaptor::physicsStep() { call(mFixUptMethod, "FixedUpdate"); }
+void Adaptor::lateUpdate() { call(mLateUptMethod, "LateUpdate"); }
 void Adaptor::onDestroy() { call(monDesMethod, "OnDestroy"); }
-
-void Adaptor::onApplicationPause(bool paused) {
-  requireMainThread("OnApplicationPause");
-  forwardUnguarded<void>(mPauseMethod, "OnApplicationPause", 1, [] {}, paused);
-}
 
 void Adaptor::OnMsg(const std::string& text) {
   requireMainThread("OnMsg");
@@ -54,6 +64,19 @@ void ILMonoBehaviourAdapter::Register(script::Domain& domain) {
       .method("OnMsg", [](Adaptor& a, std::string text) { a.OnMsg(text); }, {"text"});
   // A component made with new is detached: owned by its script object, no engine callbacks.
   script::registerAdapter<engine::Component, Adaptor>(domain);
+}
+
+void ILBaseBehaviourAdapter::Register(script::Domain& domain) {
+  script::bindClass<engine::Component>(domain, "engine.Component");
+  script::bindClass<BaseBehaviour, engine::Component>(domain, "BaseBehaviour");
+  // The proxy is the plain script component, boxed as engine.Component: BaseBehaviour's own
+  // operations do not run for it, and it is refused where a BaseBehaviour is expected.
+  domain.registerAdapter(&script::typeOf<BaseBehaviour>(), [](lua_State* L, int object) {
+    auto proxy = std::make_shared<Adaptor>();
+    proxy->link(L, object, script::Ownership::Script);
+    script::stack_detail::pushBox<script::SharedBox<engine::Component>>(L, &script::typeOf<engine::Component>(),
+                                                                        std::shared_ptr<engine::Component>(proxy));
+  });
 }
 
 namespace {
@@ -83,31 +106,46 @@ engine::SceneObject* receiverOf(lua_State* L) {
   }
 }
 
-// Whether the value at index is a script class deriving from engine.Component.
+// Whether the script class at `index` derives from engine.Component or BaseBehaviour.
 bool isComponentClass(lua_State* L, int index) {
-  if (!lua_istable(L, index)) return false;
   const int top = lua_gettop(L);
   lua_getfield(L, index, "__hostbase");
-  lua_getglobal(L, "engine");
-  bool ok = false;
-  if (lua_istable(L, -1) && lua_getfield(L, -1, "Component") == LUA_TTABLE) ok = lua_rawequal(L, top + 1, -1);
+  const script::TypeInfo* base = script::binding_detail::hostTypeOf(L, -1);
   lua_settop(L, top);
-  return ok;
+  return base == &script::typeOf<engine::Component>() || base == &script::typeOf<BaseBehaviour>();
 }
 
-void checkTypeArgument(lua_State* L) {
+// The type argument at 2: a bound host type (returned), or a script class (null returned).
+// Anything else is an argument error.
+const script::TypeInfo* typeArgument(lua_State* L) {
+  if (const script::TypeInfo* host = script::binding_detail::hostTypeOf(L, 2)) return host;
   if (!lua_istable(L, 2) || lua_getfield(L, 2, "__name") != LUA_TSTRING)
     throw std::invalid_argument("bad argument #1 'type' (class expected)");
   lua_pop(L, 1);
+  return nullptr;
+}
+
+void requireHostComponent(const script::TypeInfo* type) {
+  if (!type->pushComponentOf)
+    throw std::invalid_argument("bad argument #1 'type' (a class deriving from engine.Component expected, got '" +
+                                type->name + "')");
 }
 
 int addComponent(lua_State* L) {
   return guarded(L, [L]() -> int {
     engine::SceneObject* receiver = receiverOf(L);
     if (lua_gettop(L) != 2) return 0;  // not exactly one type argument: nothing pushed
-    checkTypeArgument(L);
+    if (const script::TypeInfo* host = typeArgument(L)) {
+      requireHostComponent(host);
+      if (!host->addComponentTo)
+        throw std::invalid_argument("bad argument #1 'type' ('" + host->name + "' cannot be added on its own)");
+      host->addComponentTo(L, *receiver);
+      return 1;
+    }
     if (!isComponentClass(L, 2))
-      throw std::invalid_argument("bad argument #1 'type' (a class deriving from engine.Component expected)");
+      throw std::invalid_argument(
+          "bad argument #1 'type' (a class deriving from engine.Component or BaseBehaviour expected)");
+    // A bare script object: its constructor does not run ("Awake" initialises components).
     lua_newtable(L);
     const int object = lua_gettop(L);
     lua_pushvalue(L, 2);
@@ -127,7 +165,11 @@ int getComponent(lua_State* L) {
   return guarded(L, [L]() -> int {
     engine::SceneObject* receiver = receiverOf(L);
     if (lua_gettop(L) != 2) return 0;
-    checkTypeArgument(L);
+    if (const script::TypeInfo* host = typeArgument(L)) {
+      requireHostComponent(host);
+      host->pushComponentOf(L, *receiver);
+      return 1;
+    }
     const int top = lua_gettop(L);
     for (Adaptor* component : receiver->getComponents<Adaptor>()) {
       if (!component->pushScript(L)) continue;
@@ -165,6 +207,7 @@ void ILGetAddComponent::Bind(script::Domain& domain) {
 
 void installComponentAdapters() {
   ILScriptBinder::SetAdapter("ILMonoBehaviourAdapter", &ILMonoBehaviourAdapter::Register);
+  ILScriptBinder::SetAdapter("ILBaseBehaviourAdapter", &ILBaseBehaviourAdapter::Register);
   ILScriptBinder::SetComponentRedirections(&ILGetAddComponent::Bind);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/gui.h"
 #include "platform/engine/input.h"
+#include "platform/engine/physics.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/screen.h"
@@ -69,6 +70,15 @@ void bindSceneObjects(script::Domain& domain) {
                 [](engine::Component& c, bool enabled) { c.setEnabled(enabled); })
       .property("isActiveAndEnabled", [](const engine::Component& c) { return c.isActiveAndEnabled(); })
       .method("StopAllCoroutines", [](engine::Component& c) { c.stopAllRoutines(); });
+
+  // Colliders and what a contact tells each side (physics.h).
+  bindClass<engine::Collider, engine::Component>(domain, "engine.Collider")
+      .property("isTrigger", [](const engine::Collider& c) { return c.isTrigger; },
+                [](engine::Collider& c, bool trigger) { c.isTrigger = trigger; });
+  bindValue<engine::Contact>(domain, "engine.Contact")
+      .property("other", [](const engine::Contact& c) { return c.other.get(); })
+      .readonlyField("point", &engine::Contact::point)
+      .readonlyField("relativeVelocity", &engine::Contact::relativeVelocity);
 
   bindClass<engine::Transform, engine::Component>(domain, "engine.Transform")
       .property("parent", [](const engine::Transform& t) { return t.parent(); },

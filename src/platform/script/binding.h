@@ -30,6 +30,7 @@
 
 #include <lua.hpp>
 
+#include "platform/engine/scene_object.h"
 #include "platform/script/domain.h"
 #include "platform/script/stack.h"
 
@@ -320,6 +321,21 @@ void useIndexFunction(lua_State* L, int metatable);
 // The host type of a class table at `index`, or null.
 const TypeInfo* hostTypeOf(lua_State* L, int index);
 
+// Fills the component operations of a bound scene-component type T.
+template <class T>
+void componentOperations(TypeInfo& info) {
+  info.pushComponentOf = [](lua_State* L, engine::SceneObject& object) {
+    Stack<T>::pushPointer(L, object.getComponent<T>());
+  };
+  if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T> &&
+                !std::is_same_v<T, engine::Transform> && !std::is_same_v<T, engine::Component> &&
+                !std::is_base_of_v<ScriptInstance, T>) {
+    info.addComponentTo = [](lua_State* L, engine::SceneObject& object) {
+      Stack<T>::pushPointer(L, &object.addComponent<T>());
+    };
+  }
+}
+
 }  // namespace binding_detail
 
 template <class T>
@@ -461,6 +477,12 @@ ClassBinder<T> bindClass(Domain& domain, std::string_view path) {
     info.toBase = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
   }
   binding_detail::ensureType(domain.state(), info, base, path);
+  if constexpr (std::is_base_of_v<engine::Component, T>) binding_detail::componentOperations<T>(info);
+  if constexpr (std::is_base_of_v<engine::RoutineBody, T>) {
+    info.routineOf = [](lua_State* L, int index) -> std::shared_ptr<engine::RoutineBody> {
+      return Stack<std::shared_ptr<T>>::check(L, index);
+    };
+  }
   return ClassBinder<T>(domain, info);
 }
 

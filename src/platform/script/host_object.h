@@ -16,6 +16,13 @@
 #include <type_traits>
 #include <utility>
 
+struct lua_State;
+
+namespace harbor::engine {
+class SceneObject;
+class RoutineBody;
+}
+
 namespace harbor::script {
 
 struct TypeInfo {
@@ -26,7 +33,17 @@ struct TypeInfo {
   // A value type whose copies need no destructor: its userdata get no finalizer, so the
   // collector frees them as it frees plain userdata. Every box of such a type is a ValueBox.
   bool trivialValue = false;
+  // Bound scene-component types (set by bindClass): pushes the scene object's first live
+  // component of the type, derived ones included, or nil.
+  void (*pushComponentOf)(lua_State* L, engine::SceneObject& object) = nullptr;
+  // Adds a new component of the type and pushes it; null for a type that is not made on its own
+  // (abstract, no default construction, the transform, the bare component, a script proxy).
+  void (*addComponentTo)(lua_State* L, engine::SceneObject& object) = nullptr;
+  // Bound routine bodies (set by bindClass): the object at `index` shared as a routine, its
+  // script object (if any) pinned while the routine is held.
+  std::shared_ptr<engine::RoutineBody> (*routineOf)(lua_State* L, int index) = nullptr;
 };
+
 
 template <class T>
 TypeInfo& typeOf() {

@@ -1,0 +1,88 @@
+// GameObjectExtension.GetOrAddComponent from scripts, over the add- and get-component calls
+// that scripts make on scene objects: host component types and script component classes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/engine/console_log.h"
+#include "platform/script/binding.h"
+#include "platform/script/domain.h"
+#include "scene/scene_bindings.h"
+#include "scene/scene_hooks.h"
+#include "scripthost/component_adapters.h"
+#include "scripthost/platform_bindings.h"
+#include "support/virtual_world.h"
+
+namespace harbor {
+namespace {
+
+class ComponentBindingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scripthost::ILMonoBehaviourAdapter::Register(domain);
+    scripthost::ILBaseBehaviourAdapter::Register(domain);
+    scripthost::bindEngine(domain);
+    bindScene(domain);
+    scripthost::ILGetAddComponent::Bind(domain);
+    script::bindClass<ComponentBindingsTest>(domain, "Scene").staticMethod("object", [this] { return obj.get(); });
+    ASSERT_TRUE(domain.run(R"(
+      Tag = class('Tag', engine.Component)
+      function Tag:Awake() awoken = (awoken or 0) + 1 end
+      Step = class('Step', host.BaseBehaviour)
+      function getOrAdd(T) return host.GameObjectExtension.GetOrAddComponent(host.Scene.object(), T) end
+    )"));
+  }
+
+  testing::VirtualWorld world;
+  script::Domain domain;
+  engine::Ref<engine::SceneObject> obj = world.createObject("holder");
+};
+
+TEST_F(ComponentBindingsTest, GetOrAddComponentFindsOrAddsOne) {
+  struct Case {
+    const char* type;
+    const char* check;  // Lua, after two calls gave a and b
+  };
+  const Case cases[] = {
+      {"host.MonoBehaviourHook", "a ~= nil and a == b and a == host.Scene.object():GetComponent(host.MonoBehaviourHook)"},
+      {"Tag", "a ~= nil and a == b and awoken == 1 and getmetatable(a) == Tag"},
+      {"Step", "a ~= nil and a == b and getmetatable(a) == Step"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_TRUE(domain.run(std::string("local a = getOrAdd(") + c.type + ") local b = getOrAdd(" + c.type +
+                           ") assert(" + c.check + ")"));
+  }
+  EXPECT_EQ(obj->getComponents<MonoBehaviourHook>().size(), 1u);
+}
+
+TEST_F(ComponentBindingsTest, GetOrAddComponentAddsAnewOnceTheOldOneIsGone) {
+  auto& old = obj->addComponent<MonoBehaviourHook>();
+  engine::destroy(&old);
+  world.step();
+  ASSERT_TRUE(domain.run("fresh = getOrAdd(host.MonoBehaviourHook) assert(fresh ~= nil)"));
+  ASSERT_EQ(obj->getComponents<MonoBehaviourHook>().size(), 1u);
+  EXPECT_NE(obj->getComponent<MonoBehaviourHook>(), &old);
+}
+
+TEST_F(ComponentBindingsTest, GetOrAddComponentKeepsTheCallsErrors) {
+  struct Case {
+    const char* call;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"host.GameObjectExtension.GetOrAddComponent(nil, Tag)", "scene object expected"},
+      {"getOrAdd(nil)", "class expected"},
+      {"getOrAdd(class('Plain'))", "deriving from engine.Component"},
+      {"getOrAdd(engine.SceneObject)", "deriving from engine.Component"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_TRUE(domain.run(std::string("local ok, err = pcall(function() return ") + c.call +
+                           " end) assert(not ok and tostring(err):find('" + c.error + "', 1, true), tostring(err))"));
+  }
+}
+
+}  // namespace
+}  // namespace harbor
