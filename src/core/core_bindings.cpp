@@ -31,15 +31,15 @@ std::unordered_map<std::type_index, void (*)(lua_State*, const std::any&)>& anyP
   return pushers;
 }
 
-// The coroutine (or function run as one) a script hands to the scheduler.
-std::shared_ptr<engine::RoutineBody> routineOf(const LuaRef& body) { return script::ScriptRoutine::from(body); }
+// The coroutine (or function run as one, or script enumerator) a script hands to the scheduler.
+std::shared_ptr<engine::RoutineBody> routineOf(const LuaRef& body) { return script::routineBodyOf(body); }
 
 void bindScheduler(script::Domain& domain) {
   script::bindClass<CoroutineManager>(domain, "CoroutineManager")
       .staticProperty("Singleton", [] { return CoroutineManager::Singleton.get(); })
       .method("startCoroutine",
               [](CoroutineManager& m, LuaRef body) {
-                if (!body) throw std::invalid_argument("a coroutine or function is needed");
+                if (!body) throw std::invalid_argument("a coroutine, function or enumerator is needed");
                 return m.startCoroutine(routineOf(body));
               },
               {"routine"})

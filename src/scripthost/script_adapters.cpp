@@ -1,5 +1,7 @@
 #include "scripthost/script_adapters.h"
 
+#include <type_traits>
+
 #include <lua.hpp>
 
 #include "platform/engine/console_log.h"
@@ -142,36 +144,41 @@ bool ILCoroutineAdapter::Adaptor::findEither(Method& method, const char* name, c
   return find(method, second, 0);
 }
 
-engine::Wait ILCoroutineAdapter::Adaptor::Current() {
-  requireMainThread("get_Current");
-  if (!findEither(mCurrentMethod, "get_Current", "IEnumerator.get_Current") || !scriptPresent()) return {};
-  lua_State* L = anchor()->state();
+namespace {
+
+// Calls the script function `ref` on the script object of `self` and reads its result as a wait:
+// nil for the next frame, a coroutine, function or script enumerator run first, or an engine.Wait.
+engine::Wait callForWait(const script::ScriptInstance& self, int ref, const char* name) {
+  lua_State* L = self.anchor()->state();
   script::Domain& domain = script::Domain::from(L);
   script::Domain::HostSection host(domain);
-  const int top = lua_gettop(L);
   struct Restore {
     lua_State* L;
     int top;
     ~Restore() { lua_settop(L, top); }
-  } restore{L, top};
-  lua_rawgeti(L, LUA_REGISTRYINDEX, mCurrentMethod.ref);
-  pushInstance(L);
+  } restore{L, lua_gettop(L)};
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  self.pushInstance(L);
   std::string error;
   if (!domain.protectedCall(1, 1, &error))
-    throw script::ScriptError("Failed to call script method 'get_Current': " + error);
-  switch (lua_type(L, -1)) {
-    case LUA_TNIL:
-      return engine::wait::nextFrame();
-    case LUA_TTHREAD:
-    case LUA_TFUNCTION:
-      return engine::wait::routine(std::static_pointer_cast<engine::RoutineBody>(script::ScriptRoutine::from(L, -1)));
-    default:
-      try {
-        return script::Stack<engine::Wait>::check(L, -1);
-      } catch (const script::TypeMismatch& e) {
-        throw script::ScriptError(std::string("Failed to call script method 'get_Current': bad result (") + e.what() + ").");
-      }
+    throw script::ScriptError(std::string("Failed to call script method '") + name + "': " + error);
+  if (lua_isnil(L, -1)) return engine::wait::nextFrame();
+  try {
+    if (auto* box = script::stack_detail::toBox(L, -1); box && box->get() && box->type()->routineOf)
+      return engine::wait::routine(box->type()->routineOf(L, -1));
+    if (lua_isthread(L, -1) || lua_isfunction(L, -1)) return engine::wait::routine(script::routineBodyOf(L, -1));
+    return script::Stack<engine::Wait>::check(L, -1);
+  } catch (const script::TypeMismatch& e) {
+    throw script::ScriptError(std::string("Failed to call script method '") + name + "': bad result (" + e.what() + ").");
   }
+}
+
+}  // namespace
+
+engine::Wait ILCoroutineAdapter::Adaptor::Current() {
+  requireMainThread("get_Current");
+  if (!findEither(mCurrentMethod, "get_Current", "IEnumerator.get_Current") || !scriptPresent()) return {};
+  return callForWait(*this, mCurrentMethod.ref, "get_Current");
 }
 
 void ILCoroutineAdapter::Adaptor::Dispose() {
@@ -208,6 +215,65 @@ void ILCoroutineAdapter::Register(script::Domain& domain) {
     proxy->link(L, object, script::Ownership::Script);
     script::stack_detail::pushBox<script::SharedBox<ScriptDisposable>>(L, &script::typeOf<ScriptDisposable>(),
                                                                       std::shared_ptr<ScriptDisposable>(proxy));
+  });
+}
+
+ILEnumeratorAdatper::Adaptor::~Adaptor() {
+  if (!anchor()) return;
+  for (const ByName* m : {&curMethod, &mnMethod, &rstMethod})
+    if (m->ref != LUA_NOREF) anchor()->release(m->ref);
+}
+
+bool ILEnumeratorAdatper::Adaptor::findByName(ByName& method, const char* name) {
+  if (method.got) return method.ref != LUA_NOREF;
+  lua_State* L = anchor() ? anchor()->state() : nullptr;
+  if (!L || !anchor()->onMainThread()) return false;
+  method.got = true;
+  const int top = lua_gettop(L);
+  // Any parameter count; script methods only (a host method is not an override).
+  if (pushInstance(L) && lua_getmetatable(L, -1) && lua_getfield(L, -1, name) == LUA_TFUNCTION &&
+      !lua_iscfunction(L, -1))
+    method.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_settop(L, top);
+  return method.ref != LUA_NOREF;
+}
+
+template <class R, class F>
+R ILEnumeratorAdatper::Adaptor::forwardByName(ByName& method, bool& called, const char* name, F&& fallback) {
+  requireMainThread(name);
+  if (!findByName(method, name) || called || !scriptPresent()) return fallback();
+  struct Clear {
+    bool& flag;
+    ~Clear() { flag = false; }
+  } clear{called};
+  called = true;
+  if constexpr (std::is_same_v<R, engine::Wait>) {
+    return callForWait(*this, method.ref, name);
+  } else {
+    Method found{method.ref, true, false};
+    return invoke<R>(found, name);
+  }
+}
+
+engine::Wait ILEnumeratorAdatper::Adaptor::Current() {
+  return forwardByName<engine::Wait>(curMethod, curCalled, "Current", [] { return engine::Wait(); });
+}
+
+bool ILEnumeratorAdatper::Adaptor::MoveNext() {
+  return forwardByName<bool>(mnMethod, mnCalled, "MoveNext", [] { return false; });
+}
+
+void ILEnumeratorAdatper::Adaptor::Reset() {
+  forwardByName<void>(rstMethod, rstCalled, "Reset", [] {});
+}
+
+void ILEnumeratorAdatper::Register(script::Domain& domain) {
+  script::bindClass<ScriptEnumerator>(domain, ILCoroutineAdapter::BaseCLRTypes[0]);
+  domain.registerAdapter(&script::typeOf<ScriptEnumerator>(), [](lua_State* L, int object) {
+    auto proxy = std::make_shared<Adaptor>();
+    proxy->link(L, object, script::Ownership::Script);
+    script::stack_detail::pushBox<script::SharedBox<ScriptEnumerator>>(L, &script::typeOf<ScriptEnumerator>(),
+                                                                      std::shared_ptr<ScriptEnumerator>(proxy));
   });
 }
 

@@ -122,7 +122,8 @@ class ILCoroutineAdapter {
   // Unguarded. Current value "get_Current", else (tried at the first lookup only)
   // "IEnumerator.get_Current"; dispose "Dispose", else "IDisposable.Dispose"; advance
   // "MoveNext" (false without it); reset "Reset". The current value is read as a wait: nil for
-  // the next frame, a coroutine or function run first, or an engine.Wait.
+  // the next frame, a coroutine, function or script enumerator run first, or an engine.Wait. The
+  // scheduler's and the waits' bindings take a script enumerator as a routine.
   class Adaptor final : public ScriptEnumerator, public ScriptDisposable, public TextFormProxy {
    public:
     engine::Wait Current() override;
@@ -138,6 +139,40 @@ class ILCoroutineAdapter {
   // The base types script classes may derive from through this adapter.
   static constexpr const char* BaseCLRTypes[] = {"IEnumerator", "IDisposable"};
   // Binds the two interfaces and registers the adapter for both.
+  static void Register(script::Domain& domain);
+};
+
+// The plain enumerator through its members' bare names, whatever their parameter counts: current
+// value "Current" (none without it; read as a wait, as ILCoroutineAdapter's), advance "MoveNext"
+// (false), reset "Reset" (nothing). Guarded: a call from inside the script's own method takes the
+// fallback. Not among ILScriptBinder's adapters, so no script class is backed by it unless
+// Register is called on a domain of one's own.
+class ILEnumeratorAdatper {
+ public:
+  class Adaptor final : public ScriptEnumerator, public TextFormProxy {
+   public:
+    ~Adaptor() override;
+    engine::Wait Current() override;
+    bool MoveNext() override;
+    void Reset() override;
+
+   private:
+    struct ByName {
+      int ref = LUA_NOREF;
+      bool got = false;
+    };
+    bool findByName(ByName& method, const char* name);
+    template <class R, class F>
+    R forwardByName(ByName& method, bool& called, const char* name, F&& fallback);
+
+    bool curCalled = false;
+    ByName curMethod;
+    bool mnCalled = false;
+    ByName mnMethod;
+    bool rstCalled = false;
+    ByName rstMethod;
+  };
+  // Makes this the adapter of IEnumerator in `domain` (in place of ILCoroutineAdapter's).
   static void Register(script::Domain& domain);
 };
 

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "core/class_cache_manager.h"
+#include "core/core_bindings.h"
+#include "core/coroutine_manager.h"
 #include "net/net_package_handler.h"
 #include "platform/engine/component.h"
 #include "platform/engine/console_log.h"
@@ -93,7 +95,11 @@ class ScriptAdaptersTest : public ::testing::Test {
 class Host : public engine::Component {};
 
 TEST_F(ScriptAdaptersTest, ScriptEnumeratorRunsOnTheScheduler) {
-  // Counts to three, one frame apart; its current value only as the explicit interface method.
+  LogCapture log;
+  world.createObject("scheduler")->addComponent<CoroutineManager>();
+  bindCoreServices(domain);
+  // Three items a second apart, its current value only under the explicit interface name; not
+  // kept by the script, so the scheduler keeps it alive.
   ASSERT_TRUE(domain.run(R"(
     Counter = class('Counter', host.IEnumerator)
     function Counter:MoveNext()
@@ -101,17 +107,52 @@ TEST_F(ScriptAdaptersTest, ScriptEnumeratorRunsOnTheScheduler) {
       steps = self.n
       return self.n <= 3
     end
-    Counter['IEnumerator.get_Current'] = function(self) return nil end
-    host.Keep.enumerator(Counter.new())
+    Counter['IEnumerator.get_Current'] = function(self) return engine.Wait.seconds(1) end
+    host.CoroutineManager.Singleton:startCoroutine(Counter.new())
+    Idle = class('Idle', host.IEnumerator)
+    function Idle:get_Current() error('never read') end
+    idle = host.CoroutineManager.Singleton:startCoroutine(Idle.new())
+    local ok, err = pcall(host.CoroutineManager.Singleton.startCoroutine, host.CoroutineManager.Singleton, {})
+    assert(not ok and tostring(err):find('coroutine, function or enumerator', 1, true), tostring(err))
   )"));
-  auto obj = world.createObject("host");
-  auto& owner = obj->addComponent<Host>();
-  auto handle = owner.startRoutine(enumerator);
-  world.steps(5);
-  EXPECT_TRUE(handle.done());
-  auto steps = domain.invokeStatic("Counter", "new");  // the domain still answers
-  EXPECT_TRUE(steps.ok);
-  ASSERT_TRUE(domain.run("assert(steps == 4, tostring(steps))"));
+  domain.collectGarbage();
+  struct Case {
+    double seconds;
+    int steps;
+  };
+  for (const Case& c : {Case{0.5, 1}, Case{1.0, 2}, Case{1.0, 3}, Case{1.0, 4}, Case{1.0, 4}}) {
+    world.stepFor(c.seconds);
+    ASSERT_TRUE(domain.run("assert(steps == " + std::to_string(c.steps) + ", tostring(steps))"));
+  }
+  EXPECT_EQ(world->liveRoutines(), 0u);
+  EXPECT_FALSE(log.contains("never read"));
+}
+
+TEST_F(ScriptAdaptersTest, PlainEnumeratorAdapterFindsBareNamesAndGuardsReentry) {
+  LogCapture log;
+  ILEnumeratorAdatper::Register(domain);
+  world.createObject("scheduler")->addComponent<CoroutineManager>();
+  bindCoreServices(domain);
+  ASSERT_TRUE(domain.run(R"(
+    Walk = class('Walk', host.IEnumerator)
+    function Walk:MoveNext(extra, more)  -- any parameter count
+      self.n = (self.n or 0) + 1
+      walked = self.n
+      inner = host.IEnumerator.MoveNext(self)  -- back into the proxy: the fallback
+      return self.n <= 2
+    end
+    function Walk:Current(unused) currentReads = (currentReads or 0) + 1 return nil end
+    Walk['IEnumerator.get_Current'] = function(self) error('not this name') end
+    host.CoroutineManager.Singleton:startCoroutine(Walk.new())
+    Still = class('Still', host.IEnumerator)
+    function Still:get_Current() error('never read') end
+    still = host.CoroutineManager.Singleton:startCoroutine(Still.new())
+  )"));
+  world.steps(4);
+  ASSERT_TRUE(domain.run("assert(walked == 3 and inner == false and currentReads == 2, tostring(walked))"));
+  EXPECT_EQ(world->liveRoutines(), 0u);
+  EXPECT_FALSE(log.contains("never read"));
+  EXPECT_FALSE(log.contains("not this name"));
 }
 
 TEST_F(ScriptAdaptersTest, EnumeratorWithoutMoveNextEndsAtOnceAndDisposesByEitherName) {

@@ -37,6 +37,24 @@ std::shared_ptr<ScriptRoutine> ScriptRoutine::from(const LuaRef& body) {
   return from(L, -1);
 }
 
+std::shared_ptr<engine::RoutineBody> routineBodyOf(lua_State* L, int index) {
+  const int type = lua_type(L, index);
+  if (type == LUA_TTHREAD || type == LUA_TFUNCTION) return ScriptRoutine::from(L, index);
+  HostBox* box = stack_detail::toBox(L, index);
+  if (box && box->get() && box->type()->routineOf) return box->type()->routineOf(L, index);
+  stack_detail::mismatch(L, index, "coroutine, function or enumerator");
+}
+
+std::shared_ptr<engine::RoutineBody> routineBodyOf(const LuaRef& body) {
+  lua_State* L = body.state();
+  body.push(L);
+  struct Pop {
+    lua_State* L;
+    ~Pop() { lua_pop(L, 1); }
+  } pop{L};
+  return routineBodyOf(L, -1);
+}
+
 engine::Wait ScriptRoutine::waitFor(lua_State* L, int index) {
   switch (lua_type(L, index)) {
     case LUA_TNONE:
@@ -44,8 +62,10 @@ engine::Wait ScriptRoutine::waitFor(lua_State* L, int index) {
       return engine::wait::nextFrame();
     case LUA_TTHREAD:
     case LUA_TFUNCTION:
-      return engine::wait::routine(std::static_pointer_cast<engine::RoutineBody>(from(L, index)));
+      return engine::wait::routine(routineBodyOf(L, index));
     default:
+      if (HostBox* box = stack_detail::toBox(L, index); box && box->get() && box->type()->routineOf)
+        return engine::wait::routine(box->type()->routineOf(L, index));
       return Stack<engine::Wait>::check(L, index);
   }
 }
@@ -111,9 +131,7 @@ void bindWaits(Domain& domain) {
       .staticMethod("realSeconds", [](float s) { return engine::wait::realSeconds(s); }, {"seconds"})
       .staticMethod(
           "routine",
-          [](LuaRef body) {
-            return engine::wait::routine(std::static_pointer_cast<engine::RoutineBody>(ScriptRoutine::from(body)));
-          },
+          [](LuaRef body) { return engine::wait::routine(routineBodyOf(body)); },
           {"body"});
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A Lua coroutine as a routine of the frame loop. Each step resumes the coroutine; what it yields
 // is the wait: nothing or nil for the next frame, an engine.Wait value (engine.Wait.seconds(s),
-// engine.Wait.realSeconds(s), engine.Wait.nextFrame()), or another coroutine or function, run to
-// its end first. An error ends the coroutine: the step throws ScriptError with the traceback (the
+// engine.Wait.realSeconds(s), engine.Wait.nextFrame()), or another coroutine, function or script
+// enumerator, run to its end first. An error ends the coroutine: the step throws ScriptError with the traceback (the
 // frame loop or the scheduler logs it) and the routine reports that it cannot continue.
 // Main thread only.
 
@@ -38,6 +38,12 @@ class ScriptRoutine final : public engine::RoutineBody {
   engine::Wait m_current;
   bool m_ended = false;
 };
+
+// A routine body from what a script hands over: a coroutine or function (a ScriptRoutine), or a
+// host object that is a routine body, such as a script enumerator (its script object pinned while
+// the routine is held). Throws TypeMismatch for anything else.
+std::shared_ptr<engine::RoutineBody> routineBodyOf(lua_State* L, int index);
+std::shared_ptr<engine::RoutineBody> routineBodyOf(const LuaRef& body);
 
 // Binds engine.Wait (nextFrame, seconds, realSeconds, routine) into the domain.
 void bindWaits(Domain& domain);
