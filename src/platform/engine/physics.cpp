@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "platform/engine/console_log.h"
 #include "platform/engine/scene_object.h"
@@ -93,33 +94,33 @@ void Physics::report(const Pair& pair, Phase phase) {
   }
 }
 
-void Physics::beginContact(Collider& a, Collider& b, Vec3 point, Vec3 relativeVelocity) {
-  if (&a == &b || findPair(a, b, false)) return;
-  m_pairs.push_back({Ref<Collider>(&a), Ref<Collider>(&b), false, point, relativeVelocity});
+void Physics::begin(Pair pair) {
+  Collider* a = pair.a.get();
+  Collider* b = pair.b.get();
+  if (!a || !b || a == b || findPair(*a, *b, pair.overlap)) return;
+  m_pairs.push_back(std::move(pair));
   report(m_pairs.back(), Phase::Began);
 }
 
-void Physics::endContact(Collider& a, Collider& b) {
-  Pair* found = findPair(a, b, false);
+void Physics::end(Collider& a, Collider& b, bool overlap) {
+  Pair* found = findPair(a, b, overlap);
   if (!found) return;
   Pair ended = *found;
   m_pairs.erase(m_pairs.begin() + (found - m_pairs.data()));
   report(ended, Phase::Ended);
 }
+
+void Physics::beginContact(Collider& a, Collider& b, Vec3 point, Vec3 relativeVelocity) {
+  begin({Ref<Collider>(&a), Ref<Collider>(&b), false, point, relativeVelocity});
+}
+
+void Physics::endContact(Collider& a, Collider& b) { end(a, b, false); }
 
 void Physics::beginOverlap(Collider& trigger, Collider& other) {
-  if (&trigger == &other || findPair(trigger, other, true)) return;
-  m_pairs.push_back({Ref<Collider>(&trigger), Ref<Collider>(&other), true, {}, {}});
-  report(m_pairs.back(), Phase::Began);
+  begin({Ref<Collider>(&trigger), Ref<Collider>(&other), true, {}, {}});
 }
 
-void Physics::endOverlap(Collider& trigger, Collider& other) {
-  Pair* found = findPair(trigger, other, true);
-  if (!found) return;
-  Pair ended = *found;
-  m_pairs.erase(m_pairs.begin() + (found - m_pairs.data()));
-  report(ended, Phase::Ended);
-}
+void Physics::endOverlap(Collider& trigger, Collider& other) { end(trigger, other, true); }
 
 void Physics::advance(float deltaTime) {
   m_pending += std::min(deltaTime, m_maximumDeltaTime);

@@ -71,6 +71,8 @@ class Physics {
   // Runs the fixed steps that `deltaTime` of game time brings.
   void advance(float deltaTime);
   void step();
+  void begin(Pair pair);
+  void end(Collider& a, Collider& b, bool overlap);
   Pair* findPair(const Collider& a, const Collider& b, bool overlap);
   void report(const Pair& pair, Phase phase);
 

@@ -27,14 +27,24 @@ std::shared_ptr<ScriptRoutine> ScriptRoutine::from(lua_State* L, int index) {
   return std::shared_ptr<ScriptRoutine>(new ScriptRoutine(std::move(pin), coroutine));
 }
 
-std::shared_ptr<ScriptRoutine> ScriptRoutine::from(const LuaRef& body) {
+namespace {
+
+// Runs read(L, -1) with `body` pushed, popping it however read ends.
+template <class F>
+auto withPushed(const LuaRef& body, F&& read) {
   lua_State* L = body.state();
   body.push(L);
   struct Pop {
     lua_State* L;
     ~Pop() { lua_pop(L, 1); }
   } pop{L};
-  return from(L, -1);
+  return read(L, -1);
+}
+
+}  // namespace
+
+std::shared_ptr<ScriptRoutine> ScriptRoutine::from(const LuaRef& body) {
+  return withPushed(body, [](lua_State* L, int index) { return from(L, index); });
 }
 
 std::shared_ptr<engine::RoutineBody> routineBodyOf(lua_State* L, int index) {
@@ -46,13 +56,7 @@ std::shared_ptr<engine::RoutineBody> routineBodyOf(lua_State* L, int index) {
 }
 
 std::shared_ptr<engine::RoutineBody> routineBodyOf(const LuaRef& body) {
-  lua_State* L = body.state();
-  body.push(L);
-  struct Pop {
-    lua_State* L;
-    ~Pop() { lua_pop(L, 1); }
-  } pop{L};
-  return routineBodyOf(L, -1);
+  return withPushed(body, [](lua_State* L, int index) { return routineBodyOf(L, index); });
 }
 
 engine::Wait ScriptRoutine::waitFor(lua_State* L, int index) {
