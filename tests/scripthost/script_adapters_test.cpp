@@ -114,6 +114,14 @@ TEST_F(ScriptAdaptersTest, ScriptEnumeratorRunsOnTheScheduler) {
     idle = host.CoroutineManager.Singleton:startCoroutine(Idle.new())
     local ok, err = pcall(host.CoroutineManager.Singleton.startCoroutine, host.CoroutineManager.Singleton, {})
     assert(not ok and tostring(err):find('coroutine, function or enumerator', 1, true), tostring(err))
+    -- Yielded by a coroutine, or wrapped as a wait: run to its end first (this Counter keeps
+    -- step with the first one, so both write the same steps).
+    host.CoroutineManager.Singleton:startCoroutine(function()
+      coroutine.yield(Counter.new())
+      afterYield = steps
+      coroutine.yield(engine.Wait.routine(Idle.new()))
+      afterWait = true
+    end)
   )"));
   domain.collectGarbage();
   struct Case {
@@ -126,6 +134,7 @@ TEST_F(ScriptAdaptersTest, ScriptEnumeratorRunsOnTheScheduler) {
   }
   EXPECT_EQ(world->liveRoutines(), 0u);
   EXPECT_FALSE(log.contains("never read"));
+  ASSERT_TRUE(domain.run("assert(afterYield == 4 and afterWait, tostring(afterYield))"));
 }
 
 TEST_F(ScriptAdaptersTest, PlainEnumeratorAdapterFindsBareNamesAndGuardsReentry) {
