@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include <lua.hpp>
+
+#include "app/bind_all.h"
 #include "platform/engine/console_log.h"
+#include "platform/engine/physics.h"
 #include "platform/script/binding.h"
 #include "platform/script/domain.h"
 #include "scene/scene_bindings.h"
@@ -14,8 +19,17 @@
 #include "scripthost/platform_bindings.h"
 #include "support/virtual_world.h"
 
+namespace harbor::scripthost {
+struct ILScriptBinderTestAccess {
+  static void reset() { ILScriptBinder::reset(); }
+};
+}  // namespace harbor::scripthost
+
 namespace harbor {
 namespace {
+
+using scripthost::ILScriptBinder;
+using scripthost::ILScriptBinderTestAccess;
 
 class ComponentBindingsTest : public ::testing::Test {
  protected:
@@ -82,6 +96,33 @@ TEST_F(ComponentBindingsTest, GetOrAddComponentKeepsTheCallsErrors) {
     EXPECT_TRUE(domain.run(std::string("local ok, err = pcall(function() return ") + c.call +
                            " end) assert(not ok and tostring(err):find('" + c.error + "', 1, true), tostring(err))"));
   }
+}
+
+// Through the application's Bind in play mode: the base-behaviour adapter at its slot, the
+// redirections and the scene's GetOrAddComponent.
+TEST(ComponentBindingsBindTest, BindMakesBaseBehaviourScriptsAndHostComponentsAddable) {
+  testing::VirtualWorld world;
+  ILScriptBinderTestAccess::reset();
+  app::InstallBindings();
+  auto domain = std::make_shared<script::Domain>();
+  {
+    engine::LogCapture quiet;
+    ASSERT_TRUE(ILScriptBinder::Bind(domain));
+  }
+  auto holder = world.createObject("holder");
+  script::Stack<engine::Ref<engine::SceneObject>>::push(domain->state(), holder);
+  lua_setglobal(domain->state(), "holder");
+  EXPECT_TRUE(domain->run(R"(
+    Walker = class('Walker', host.BaseBehaviour)
+    function Walker:Awake() awoken = (awoken or 0) + 1 end
+    local w = host.GameObjectExtension.GetOrAddComponent(holder, Walker)
+    assert(awoken == 1 and holder:GetComponent(Walker) == w)
+    local c = host.GameObjectExtension.GetOrAddComponent(holder, engine.Collider)
+    assert(c ~= nil and holder:GetComponent(engine.Collider) == c)
+  )"));
+  EXPECT_EQ(holder->getComponents<engine::Collider>().size(), 1u);
+  domain.reset();
+  ILScriptBinderTestAccess::reset();
 }
 
 }  // namespace
