@@ -27,17 +27,16 @@ Vec3 vec3(const JsonNode& node, Vec3 fallback = {});
 Vec4 vec4(const JsonNode& node, Vec4 fallback = {});
 Color color(const JsonNode& node, Color fallback = {});
 std::shared_ptr<Texture> image(const JsonNode& node);
-// The value of an enum field given as its number, checked against the enum's values; the
-// fallback when the field is absent.
-template <class E, size_t N>
-E enumValue(const JsonNode& fields, const char* key, E fallback, const E (&values)[N]);
 // The Drawable of the object at path below root ("" root itself); null when there is none.
 Drawable* drawableAt(SceneObject& root, const std::string& path);
 // The factory of the template type "Drawable".
 std::unique_ptr<Component> drawable(const JsonNode& fields);
 
+// Throws the error of a field of the wrong form.
 [[noreturn]] void badField(const char* key, const JsonNode& value);
 
+// The value of an enum field given as its number, checked against the enum's values; the
+// fallback when the field is absent.
 template <class E, size_t N>
 E enumValue(const JsonNode& fields, const char* key, E fallback, const E (&values)[N]) {
   const JsonNode* v = fields.find(key);
