@@ -16,6 +16,7 @@
 #include "sdk/in_app_web_view.h"
 #include "sdk/store_bridges.h"
 #include "support/virtual_world.h"
+#include "support/script_run.h"
 
 namespace harbor::sdk {
 namespace {
@@ -33,13 +34,7 @@ class BridgeBindings : public ::testing::Test {
     InAppPurchase::Singleton() = InAppPurchase();  // drops the script listener before its domain
     engine::Device::reset();
   }
-  std::string global(const char* name) {
-    lua_getglobal(domain.state(), name);
-    const char* s = luaL_tolstring(domain.state(), -1, nullptr);
-    std::string out = s ? s : "";
-    lua_pop(domain.state(), 2);
-    return out;
-  }
+  std::string global(const char* name) { return testing::globalText(domain, name); }
 
   script::Domain domain;
   testing::VirtualWorld world;  // goes before the domain, with the views holding script callbacks

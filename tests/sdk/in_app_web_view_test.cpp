@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,6 +46,17 @@ class InAppWebViewPages : public ::testing::Test {
     engine::Device::reset();
   }
   std::string page(const std::string& path) const { return "file://" + (dir.path() / "StreamingAssets").string() + path; }
+  // After act(): `url` opened without an error line, or (none) nothing opened and one error line.
+  void expectOpened(const std::function<void()>& act, const std::optional<std::string>& url) {
+    log.clear();
+    const size_t before = engine::Device::openedURLs().size();
+    act();
+    ASSERT_EQ(engine::Device::openedURLs().size(), before + (url ? 1 : 0));
+    EXPECT_EQ(log.count(engine::LogType::Error), url ? 0u : 1u);
+    if (url) {
+      EXPECT_EQ(engine::Device::openedURLs().back(), *url);
+    }
+  }
 
   testing::TempDir dir;
   testing::VirtualWorld world;
@@ -106,14 +119,7 @@ TEST_F(InAppWebViewPages, WithoutABackEndOnlyWebAddressesAndPackagedPagesOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
-    log.clear();
-    const size_t before = engine::Device::openedURLs().size();
-    view.LoadUrl(c.url);
-    EXPECT_EQ(engine::Device::openedURLs().size(), before + (c.opened ? 1 : 0));
-    EXPECT_EQ(log.count(engine::LogType::Error), c.opened ? 0u : 1u);
-    if (c.opened) {
-      EXPECT_EQ(engine::Device::openedURLs().back(), c.url);
-    }
+    expectOpened([&] { view.LoadUrl(c.url); }, c.opened ? std::optional(c.url) : std::nullopt);
   }
 }
 
@@ -132,14 +138,7 @@ TEST_F(InAppWebViewPages, LoadLocalOpensOnlyASafeNameInsideTheStreamingAssets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    log.clear();
-    const size_t before = engine::Device::openedURLs().size();
-    view.LoadLocal(c.path);
-    EXPECT_EQ(engine::Device::openedURLs().size(), before + (c.opened ? 1 : 0));
-    EXPECT_EQ(log.count(engine::LogType::Error), c.opened ? 0u : 1u);
-    if (c.opened) {
-      EXPECT_EQ(engine::Device::openedURLs().back(), page(c.path));
-    }
+    expectOpened([&] { view.LoadLocal(c.path); }, c.opened ? std::optional(page(c.path)) : std::nullopt);
   }
 }
 
