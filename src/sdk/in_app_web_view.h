@@ -79,6 +79,7 @@ class InAppWebView : public engine::Component {
 
   // The object's place in the scene: its name after each parent's name and "/" ("UI/Web/View").
   static std::string getFullName(const engine::SceneObject& object);
+  static std::string getFullName(const engine::Component& component) { return getFullName(component.sceneObject()); }
 
  private:
   static inline engine::Ref<InAppWebView> ins;

@@ -206,6 +206,7 @@ TEST(InAppWebViewIns, FullNameIsThePathOfParents) {
   view->transform().setParent(&web->transform());
   EXPECT_EQ(InAppWebView::getFullName(*view), "UI/Web/View");
   EXPECT_EQ(InAppWebView::getFullName(*ui), "UI");
+  EXPECT_EQ(InAppWebView::getFullName(view->addComponent<InAppWebView>()), "UI/Web/View");
 }
 
 }  // namespace
