@@ -91,7 +91,7 @@ void registerDelegates(script::Domain& domain) {
   registerConverter<EventCallback0, void()>(m);                                             // C23
 
   // S34 (the store's purchase item), C25, S35 to S38 and C26 to C38 (the publisher SDK's result
-  // types and delegate proxies) follow here once those types exist.
+  // types and delegate proxies) follow, registered by the SDK (ILScriptBinder::SetLaterDelegates).
 }
 
 }  // namespace harbor::scripthost
