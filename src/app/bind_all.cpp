@@ -10,6 +10,7 @@
 #include "scripthost/component_adapters.h"
 #include "scripthost/script_adapters.h"
 #include "scripthost/timeline_adapters.h"
+#include "scripthost/ui_adapters.h"
 #include "sdk/orvex_bindings.h"
 #include "sdk/sdk_bindings.h"
 #include "sdk/sdk_glue_bindings.h"
@@ -42,6 +43,7 @@ void InstallBindings() {
   scripthost::installScriptAdapters();
   scripthost::installComponentAdapters();
   scripthost::installTimelineAdapters();
+  scripthost::installUiAdapters();
   // C25 after the host's S34 place, then S35 to S38 and C26 to C38.
   scripthost::ILScriptBinder::SetLaterDelegates({
       [](script::Domain& d) { sdk::registerOrvexProtocolAgreeConverter(d.delegateManager()); },
