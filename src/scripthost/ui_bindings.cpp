@@ -64,11 +64,11 @@ ui::EventType eventType(int type) {
 }
 
 // A listener from either converted callback form: with the event context, or without arguments.
-uint64_t listen(ui::Element& element, ui::EventType type, EventCallback1 callback) {
+uint64_t listen(ui::EventDispatcher& element, ui::EventType type, EventCallback1 callback) {
   if (!callback) return 0;
   return element.on(type, [callback](const ui::Event& event) { callback(event); });
 }
-uint64_t listen0(ui::Element& element, ui::EventType type, EventCallback0 callback) {
+uint64_t listen0(ui::EventDispatcher& element, ui::EventType type, EventCallback0 callback) {
   if (!callback) return 0;
   return element.on(type, [callback](const ui::Event&) { callback(); });
 }
@@ -120,6 +120,13 @@ void bindElements(script::Domain& domain) {
       .property("sender", [](const ui::Event& e) { return AnyElement{e.sender}; })
       .property("data", [](const ui::Event& e) { return AnyElement{e.data}; });
 
+  // Listeners: the id removes them again.
+  bindClass<ui::EventDispatcher>(domain, "ui.EventDispatcher")
+      .method("On", [](ui::EventDispatcher& d, int type, EventCallback1 cb) { return listen(d, eventType(type), std::move(cb)); },
+              {"type", "callback"})
+      .method("On", [](ui::EventDispatcher& d, int type, EventCallback0 cb) { return listen0(d, eventType(type), std::move(cb)); },
+              {"type", "callback"})
+      .method("Off", [](ui::EventDispatcher& d, std::uint64_t id) { d.off(id); }, {"id"});
   bindClass<ui::Element, ui::EventDispatcher>(domain, "ui.GObject")
       .property("name", [](const ui::Element& e) { return e.name(); },
                 [](ui::Element& e, std::string name) { e.setName(std::move(name)); })
@@ -147,12 +154,6 @@ void bindElements(script::Domain& domain) {
               [](ui::Element& e, float x, float y, std::optional<bool> asAnchor) { e.setPivot(x, y, asAnchor.value_or(false)); },
               {"x", "y", "asAnchor"})
       .method("Dispose", [](ui::Element& e) { e.dispose(); })
-      // Listeners: the id removes them again.
-      .method("On", [](ui::Element& e, int type, EventCallback1 cb) { return listen(e, eventType(type), std::move(cb)); },
-              {"type", "callback"})
-      .method("On", [](ui::Element& e, int type, EventCallback0 cb) { return listen0(e, eventType(type), std::move(cb)); },
-              {"type", "callback"})
-      .method("Off", [](ui::Element& e, std::uint64_t id) { e.off(id); }, {"id"})
       .method("onClick", [](ui::Element& e, EventCallback1 cb) { return listen(e, ui::EventType::Click, std::move(cb)); },
               {"callback"})
       .method("onClick", [](ui::Element& e, EventCallback0 cb) { return listen0(e, ui::EventType::Click, std::move(cb)); },

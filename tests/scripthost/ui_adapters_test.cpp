@@ -275,6 +275,7 @@ TEST_F(UiAdaptersTest, DispatcherComboBoxAndLabelForwardNothing) {
     function Tag:ToString() return 'tag!' end
     Hub = class('Hub', ui.EventDispatcher)
     hub = Hub.new()
+    hub:On(ui.EventType.Changed, function() note('heard') end)
     host.Keep.dispatcher(hub)
   )"));
   ui::Element* box = make("box = Box.new() host.Keep.element(box)");
@@ -286,7 +287,10 @@ TEST_F(UiAdaptersTest, DispatcherComboBoxAndLabelForwardNothing) {
   EXPECT_EQ(log(), "");
   EXPECT_EQ(dynamic_cast<UiProxy&>(*tag).textForm(), "tag!");
   EXPECT_EQ(dynamic_cast<UiProxy&>(*box).textForm(), "Box");
+  // The script dispatcher is the host's: host code dispatches to the script's listeners.
   ASSERT_TRUE(dispatcher);
+  dispatcher->dispatch(ui::Event{ui::EventType::Changed, nullptr});
+  EXPECT_EQ(log(), "heard");
   EXPECT_EQ(dynamic_cast<ILFGUIEvtDispatcherAdapter::Adaptor&>(*dispatcher).textForm(), "Hub");
 }
 
