@@ -10,6 +10,7 @@
 #include "scripthost/component_adapters.h"
 #include "scripthost/script_adapters.h"
 #include "scripthost/timeline_adapters.h"
+#include "scripthost/ui_adapters.h"
 #include "sdk/bridge_bindings.h"
 #include "sdk/orvex_bindings.h"
 #include "sdk/sdk_bindings.h"
@@ -44,6 +45,7 @@ void InstallBindings() {
   scripthost::installScriptAdapters();
   scripthost::installComponentAdapters();
   scripthost::installTimelineAdapters();
+  scripthost::installUiAdapters();
   // After the host's C24: S34, C25, then S35 to S38 and C26 to C38.
   scripthost::ILScriptBinder::SetLaterDelegates({
       [](script::Domain& d) { sdk::registerPurchaseResultSignature(d.delegateManager()); },
