@@ -10,6 +10,8 @@
 #include "scripthost/component_adapters.h"
 #include "scripthost/script_adapters.h"
 #include "scripthost/timeline_adapters.h"
+#include "scripthost/ui_adapters.h"
+#include "sdk/bridge_bindings.h"
 #include "sdk/orvex_bindings.h"
 #include "sdk/sdk_bindings.h"
 #include "sdk/sdk_glue_bindings.h"
@@ -33,6 +35,7 @@ std::vector<scripthost::BindingStep> BindAll() {
       {"scene", &bindScene},
       {"device services", &bindSdk},
       {"SDK glue", &sdk::bindSdkGlue},
+      {"store and web-view bridges", &sdk::bindBridges},
       {"publisher SDK", &sdk::bindOrvexSDK},
   };
 }
@@ -42,8 +45,10 @@ void InstallBindings() {
   scripthost::installScriptAdapters();
   scripthost::installComponentAdapters();
   scripthost::installTimelineAdapters();
-  // C25 after the host's S34 place, then S35 to S38 and C26 to C38.
+  scripthost::installUiAdapters();
+  // After the host's C24: S34, C25, then S35 to S38 and C26 to C38.
   scripthost::ILScriptBinder::SetLaterDelegates({
+      [](script::Domain& d) { sdk::registerPurchaseResultSignature(d.delegateManager()); },
       [](script::Domain& d) { sdk::registerOrvexProtocolAgreeConverter(d.delegateManager()); },
       [](script::Domain& d) { sdk::registerOrvexDelegates(d.delegateManager()); },
   });

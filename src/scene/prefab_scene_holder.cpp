@@ -6,9 +6,36 @@
 #include "core/debuger.h"
 #include "platform/engine/application.h"
 #include "platform/engine/scene_query.h"
+#include "platform/engine/template_fields.h"
 #include "platform/engine/world.h"
 
 namespace harbor {
+namespace {
+
+namespace fields_of = engine::template_fields;
+
+// Template records of lightmapped drawables: {"render": <path in the copy>, "lightMapIdx",
+// "lightMapScaleOffset": vector}; the drawables are found once the copy is built.
+void readLightMapInfos(const engine::JsonNode& fields, std::vector<LightMapInfo>& infos,
+                       std::vector<std::string>& paths) {
+  const engine::JsonNode* list = fields.find("lightMapRenderArr");
+  if (!list) return;
+  if (!list->isArray()) fields_of::badField("lightMapRenderArr", *list);
+  for (const auto& record : list->children()) {
+    LightMapInfo info;
+    if (const auto* v = record.find("lightMapIdx")) info.lightMapIdx = v->asInt();
+    if (const auto* v = record.find("lightMapScaleOffset")) info.lightMapScaleOffset = fields_of::vec4(*v, info.lightMapScaleOffset);
+    infos.push_back(std::move(info));
+    paths.push_back(record.get("render").asString());
+  }
+}
+
+void resolveLightMapInfos(engine::SceneObject& root, std::vector<LightMapInfo>& infos,
+                          const std::vector<std::string>& paths) {
+  for (size_t i = 0; i < infos.size() && i < paths.size(); ++i) infos[i].render = fields_of::drawableAt(root, paths[i]);
+}
+
+}  // namespace
 
 void applyLightMapInfos(const std::vector<LightMapInfo>& infos) {
   for (const LightMapInfo& info : infos) {
@@ -160,15 +187,9 @@ void PrefabSceneHolder::resolveObjectPaths(engine::SceneObject& root) {
   for (const std::string& path : m_enablePaths) enableObjs.push_back(resolve(path));
   for (const std::string& path : m_disablePaths) disableObjs.push_back(resolve(path));
   for (size_t i = 0; i < sceneItems.size() && i < m_itemPaths.size(); ++i) sceneItems[i].obj = resolve(m_itemPaths[i]);
+  resolveLightMapInfos(root, lightMapRenderArr, m_renderPaths);
 }
 
-namespace {
-
-engine::Vec3 vec3(const engine::JsonNode& node) {
-  return {node.get("x").asFloat(), node.get("y").asFloat(), node.get("z").asFloat()};
-}
-
-}  // namespace
 
 void PrefabSceneHolder::RegisterComponentType() {
   engine::ComponentTypes::add("PrefabSceneHolder", [](const engine::JsonNode& fields) {
@@ -181,6 +202,24 @@ void PrefabSceneHolder::RegisterComponentType() {
     if (const auto* v = fields.find("fogStartDistance")) holder->fogStartDistance = v->asFloat();
     if (const auto* v = fields.find("fogEndDistance")) holder->fogEndDistance = v->asFloat();
     if (const auto* v = fields.find("ambientIntensity")) holder->ambientIntensity = v->asFloat();
+    using engine::AmbientMode, engine::FogMode, engine::LightmapMode;
+    holder->lmMode = fields_of::enumValue(fields, "lmMode", holder->lmMode,
+                                          {LightmapMode::NonDirectional, LightmapMode::CombinedDirectional});
+    holder->fogMode = fields_of::enumValue(fields, "fogMode", holder->fogMode,
+                                           {FogMode::Linear, FogMode::Exponential, FogMode::ExponentialSquared});
+    holder->ambientMode = fields_of::enumValue(
+        fields, "ambientMode", holder->ambientMode,
+        {AmbientMode::Skybox, AmbientMode::Trilight, AmbientMode::Flat, AmbientMode::Custom});
+    for (auto [key, colour] : {std::pair{"fogColor", &holder->fogColor}, std::pair{"ambientSkyColor", &holder->ambientSkyColor},
+                               std::pair{"ambientEquatorColor", &holder->ambientEquatorColor},
+                               std::pair{"ambientGroundColor", &holder->ambientGroundColor},
+                               std::pair{"ambientLight", &holder->ambientLight}})
+      if (const auto* v = fields.find(key)) *colour = fields_of::color(*v, *colour);
+    if (const auto* list = fields.find("lightMapTexArr")) {
+      if (!list->isArray()) fields_of::badField("lightMapTexArr", *list);
+      for (const auto& image : list->children()) holder->lightMapTexArr.push_back(fields_of::image(image));
+    }
+    readLightMapInfos(fields, holder->lightMapRenderArr, holder->m_renderPaths);
     for (const char* key : {"enableObjs", "disableObjs"})
       if (const auto* list = fields.find(key); list && list->isArray())
         for (const auto& path : list->children())
@@ -189,12 +228,20 @@ void PrefabSceneHolder::RegisterComponentType() {
       for (const auto& item : list->children()) {
         DynamicSceneItem entry;
         entry.resName = item.get("resName").asString();
-        entry.bounds = {vec3(item.get("center")), vec3(item.get("size"))};
+        auto vectorAt = [&item](const char* key) {
+          const engine::JsonNode* v = item.find(key);
+          return v ? fields_of::vec3(*v) : engine::Vec3{};
+        };
+        entry.bounds = {vectorAt("center"), vectorAt("size")};
         holder->sceneItems.push_back(std::move(entry));
         holder->m_itemPaths.push_back(item.get("obj").asString());
       }
     return holder;
   });
+}
+
+void PrefabSceneItemHolder::resolveObjectPaths(engine::SceneObject& root) {
+  resolveLightMapInfos(root, lightMapRenderArr, m_renderPaths);
 }
 
 void PrefabSceneItemHolder::start() {
@@ -206,6 +253,7 @@ void PrefabSceneItemHolder::RegisterComponentType() {
   engine::ComponentTypes::add("PrefabSceneItemHolder", [](const engine::JsonNode& fields) {
     auto holder = std::make_unique<PrefabSceneItemHolder>();
     if (const auto* tag = fields.find("holderTag")) holder->holderTag = tag->asString();
+    readLightMapInfos(fields, holder->lightMapRenderArr, holder->m_renderPaths);
     return holder;
   });
 }

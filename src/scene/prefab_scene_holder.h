@@ -12,7 +12,10 @@
 //
 // Dynamic items are loaded by the scripts, which report each load through OnItemLoaded;
 // UpdateItems shows items in range and hides the rest. Registered as the template component
-// types "PrefabSceneHolder" and "PrefabSceneItemHolder" (objects named by path inside the copy).
+// types "PrefabSceneHolder" and "PrefabSceneItemHolder": fields by their member names, objects
+// named by path inside the copy, enum modes by their numbers, colours, images and renderer
+// records in the forms of platform/engine/template_fields.h ("lightMapRenderArr": [{"render":
+// path of an object with a Drawable, "lightMapIdx", "lightMapScaleOffset"}]).
 
 #include <map>
 #include <string>
@@ -105,6 +108,7 @@ class PrefabSceneHolder final : public engine::Component, public engine::Resolve
   std::vector<std::string> m_enablePaths;
   std::vector<std::string> m_disablePaths;
   std::vector<std::string> m_itemPaths;
+  std::vector<std::string> m_renderPaths;
 };
 
 // Applies each record with a live drawable: its lightmap index and scale-offset.
@@ -112,15 +116,19 @@ void applyLightMapInfos(const std::vector<LightMapInfo>& infos);
 
 // Lightmap records of an object loaded after the scene was set up: applied at start when the
 // current holder has the same tag.
-class PrefabSceneItemHolder final : public engine::Component {
+class PrefabSceneItemHolder final : public engine::Component, public engine::ResolvesObjectPaths {
  public:
   std::string holderTag = "default";
   std::vector<LightMapInfo> lightMapRenderArr;
 
   static void RegisterComponentType();
+  void resolveObjectPaths(engine::SceneObject& root) override;
 
  protected:
   void start() override;
+
+ private:
+  std::vector<std::string> m_renderPaths;
 };
 
 }  // namespace harbor

@@ -75,9 +75,10 @@ void registerDelegates(script::Domain& domain) {
   m.RegisterFunctionDelegate<std::string, ui::Container>();        // S33
 
   // Converters C1 to C24. Left out in their place, for host types not built yet: the tween
-  // package's colour and 64-bit setters and getters (C1, C2, C7, C8), the UI object factory
-  // (C3, C22, C24), the UI tween, timer and transition callbacks (C4, C11, C17), the message
-  // adapter's comparison (C5), the video player (C10) and the tree view (C21).
+  // package's colour and 64-bit setters and getters (C1, C2, C7, C8), the UI tween, timer and
+  // transition callbacks (C4, C11, C17), the message adapter's comparison (C5), the video
+  // player (C10) and the tree view (C21).
+  registerConverter<ComponentUrlCreator, LuaRef(std::string)>(m);                           // C3
   registerConverter<Comparison<std::string>, int(std::string, std::string)>(m);             // C6
   registerConverter<TweenFloatSetter, void(float)>(m);                                      // C9
   registerConverter<Comparison<LuaRef>, int(LuaRef, LuaRef)>(m);                            // C12
@@ -88,10 +89,12 @@ void registerDelegates(script::Domain& domain) {
   registerConverter<TweenCallback, void()>(m);                                              // C18
   registerConverter<TweenFloatGetter, float()>(m);                                          // C19
   registerConverter<EventCallback1, void(const ui::Event&)>(m);                             // C20
+  registerConverter<ComponentCreator, LuaRef()>(m);                                         // C22
   registerConverter<EventCallback0, void()>(m);                                             // C23
+  registerConverter<LoaderCreator, LuaRef()>(m);                                            // C24
 
   // S34 (the store's purchase item), C25, S35 to S38 and C26 to C38 (the publisher SDK's result
-  // types and delegate proxies) follow here once those types exist.
+  // types and delegate proxies) follow, registered by the SDK (ILScriptBinder::SetLaterDelegates).
 }
 
 }  // namespace harbor::scripthost

@@ -42,6 +42,13 @@ struct EventCallback0 : Forwarding<void()> {};
 struct ListItemRenderer : Forwarding<void(int, ui::Element*)> {};
 struct ListItemProvider : Forwarding<std::string(int)> {};
 
+// The UI object factory's creators: of a component from its resource URL, of a component, and
+// of a loader. Each gives the script value it made (a script object deriving from the kind),
+// which the factory then takes over (ui_adapters.h).
+struct ComponentUrlCreator : Forwarding<script::LuaRef(std::string)> {};
+struct ComponentCreator : Forwarding<script::LuaRef()> {};
+struct LoaderCreator : Forwarding<script::LuaRef()> {};
+
 // The tween package's value setter and getter of a float, and its plain callback (tween.h takes
 // them as std::function; these are their converted forms).
 struct TweenFloatSetter : Forwarding<void(float)> {};

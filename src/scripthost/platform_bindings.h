@@ -8,7 +8,7 @@
 //                   binds), Component, Transform, Time, Screen, Touch, Input, PlayerPrefs,
 //                   Application, WebRequest, Bundle, GUILayout (wait objects: engine.Wait,
 //                   bound with the scheduler)
-//   bindUi          ui.*: the UI layer's elements, events and packages
+//   bindUi          ui.*: the UI layer's elements, controllers, events and element factory
 //   bindJson        engine.JsonNode: parse, read, build and dump JSON trees
 //   bindStdlib      sys.*: JaroWinkler, MD5, SHA256, RSA, Xml, Regex
 
@@ -18,6 +18,9 @@ namespace harbor::scripthost {
 
 void bindEngine(script::Domain& domain);
 void bindUi(script::Domain& domain);
+// The UI kinds as classes, in their hierarchy, without members (bindUi adds those): what the UI
+// adapters need before the bindings run. Idempotent.
+void declareUiClasses(script::Domain& domain);
 void bindJson(script::Domain& domain);
 void bindStdlib(script::Domain& domain);
 

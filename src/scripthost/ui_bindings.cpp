@@ -1,13 +1,16 @@
 #include "scripthost/platform_bindings.h"
 
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
 #include "platform/script/binding.h"
 #include "platform/ui/element.h"
+#include "platform/ui/element_factory.h"
 #include "platform/ui/event_dispatcher.h"
 #include "scripthost/host_callbacks.h"
+#include "scripthost/ui_adapters.h"
 
 namespace harbor::scripthost {
 namespace {
@@ -41,6 +44,7 @@ struct Stack<scripthost::AnyElement> {
       case ui::ElementKind::ComboBox: return script::push(L, static_cast<ui::ComboBox*>(e));
       case ui::ElementKind::Label: return script::push(L, static_cast<ui::Label*>(e));
       case ui::ElementKind::ScrollBar: return script::push(L, static_cast<ui::ScrollBar*>(e));
+      case ui::ElementKind::Object: break;
     }
     script::push(L, e);
   }
@@ -60,23 +64,70 @@ ui::EventType eventType(int type) {
 }
 
 // A listener from either converted callback form: with the event context, or without arguments.
-uint64_t listen(ui::Element& element, ui::EventType type, EventCallback1 callback) {
+uint64_t listen(ui::EventDispatcher& element, ui::EventType type, EventCallback1 callback) {
   if (!callback) return 0;
   return element.on(type, [callback](const ui::Event& event) { callback(event); });
 }
-uint64_t listen0(ui::Element& element, ui::EventType type, EventCallback0 callback) {
+uint64_t listen0(ui::EventDispatcher& element, ui::EventType type, EventCallback0 callback) {
   if (!callback) return 0;
   return element.on(type, [callback](const ui::Event&) { callback(); });
 }
 
+// A factory creator from a converted script creator: the element of the script object it gives.
+template <class Creator>
+ui::ElementCreator elementCreator(Creator creator) {
+  if (!creator) return {};
+  return [creator](const std::string& url) -> std::unique_ptr<ui::Element> {
+    script::LuaRef made;
+    if constexpr (std::is_invocable_v<Creator, std::string>) {
+      made = creator(url);
+    } else {
+      made = creator();
+    }
+    lua_State* L = made.state();
+    if (!L) return nullptr;
+    made.push(L);
+    struct Pop {
+      lua_State* L;
+      ~Pop() { lua_pop(L, 1); }
+    } pop{L};
+    if (lua_isnil(L, -1)) return nullptr;
+    return adoptScriptElement(L, -1);
+  };
+}
+
+void bindFactory(script::Domain& domain) {
+  bindClass<ui::ElementFactory>(domain, "ui.UIObjectFactory")
+      .staticMethod("SetPackageItemExtension",
+                    [](std::string url, ComponentCreator creator) {
+                      ui::ElementFactory::setPackageItemExtension(url, elementCreator(std::move(creator)));
+                    },
+                    {"url", "creator"})
+      .staticMethod("SetLoaderExtension",
+                    [](LoaderCreator creator) { ui::ElementFactory::setLoaderExtension(elementCreator(std::move(creator))); },
+                    {"creator"});
+}
+
 void bindElements(script::Domain& domain) {
+  declareUiClasses(domain);
+  bindClass<ui::Controller>(domain, "ui.Controller")
+      .property("name", [](const ui::Controller& c) { return c.name(); })
+      .property("selectedIndex", [](const ui::Controller& c) { return c.selectedIndex(); },
+                [](ui::Controller& c, int index) { c.setSelectedIndex(index); });
   // A copy: a script may keep the context past the dispatch.
   script::bindValue<ui::Event>(domain, "ui.EventContext")
       .property("type", [](const ui::Event& e) { return static_cast<int>(e.type); })
       .property("sender", [](const ui::Event& e) { return AnyElement{e.sender}; })
       .property("data", [](const ui::Event& e) { return AnyElement{e.data}; });
 
-  bindClass<ui::Element>(domain, "ui.GObject")
+  // Listeners: the id removes them again.
+  bindClass<ui::EventDispatcher>(domain, "ui.EventDispatcher")
+      .method("On", [](ui::EventDispatcher& d, int type, EventCallback1 cb) { return listen(d, eventType(type), std::move(cb)); },
+              {"type", "callback"})
+      .method("On", [](ui::EventDispatcher& d, int type, EventCallback0 cb) { return listen0(d, eventType(type), std::move(cb)); },
+              {"type", "callback"})
+      .method("Off", [](ui::EventDispatcher& d, std::uint64_t id) { d.off(id); }, {"id"});
+  bindClass<ui::Element, ui::EventDispatcher>(domain, "ui.GObject")
       .property("name", [](const ui::Element& e) { return e.name(); },
                 [](ui::Element& e, std::string name) { e.setName(std::move(name)); })
       .property("parent", [](const ui::Element& e) { return AnyElement{e.parent()}; })
@@ -103,12 +154,6 @@ void bindElements(script::Domain& domain) {
               [](ui::Element& e, float x, float y, std::optional<bool> asAnchor) { e.setPivot(x, y, asAnchor.value_or(false)); },
               {"x", "y", "asAnchor"})
       .method("Dispose", [](ui::Element& e) { e.dispose(); })
-      // Listeners: the id removes them again.
-      .method("On", [](ui::Element& e, int type, EventCallback1 cb) { return listen(e, eventType(type), std::move(cb)); },
-              {"type", "callback"})
-      .method("On", [](ui::Element& e, int type, EventCallback0 cb) { return listen0(e, eventType(type), std::move(cb)); },
-              {"type", "callback"})
-      .method("Off", [](ui::Element& e, std::uint64_t id) { e.off(id); }, {"id"})
       .method("onClick", [](ui::Element& e, EventCallback1 cb) { return listen(e, ui::EventType::Click, std::move(cb)); },
               {"callback"})
       .method("onClick", [](ui::Element& e, EventCallback0 cb) { return listen0(e, ui::EventType::Click, std::move(cb)); },
@@ -122,7 +167,9 @@ void bindElements(script::Domain& domain) {
       .method("GetChild", [](const ui::Container& c, std::string name) { return AnyElement{c.child(name)}; }, {"name"})
       .method("Find", [](const ui::Container& c, std::string name) { return AnyElement{c.find(name)}; }, {"name"})
       .method("GetChildIndex", [](const ui::Container& c, const ui::Element* child) { return c.indexOf(child); },
-              {"child"});
+              {"child"})
+      .method("GetController", [](const ui::Container& c, std::string name) { return c.controller(name); }, {"name"})
+      .method("AddController", [](ui::Container& c, std::string name) { return &c.addController(name); }, {"name"});
   bindClass<ui::TextField, ui::Element>(domain, "ui.GTextField");
   bindClass<ui::RichText, ui::TextField>(domain, "ui.GRichTextField");
   bindClass<ui::Image, ui::Element>(domain, "ui.GImage")
@@ -171,8 +218,25 @@ void bindEventTypes(script::Domain& domain) {
 
 }  // namespace
 
+void declareUiClasses(script::Domain& domain) {
+  bindClass<ui::EventDispatcher>(domain, "ui.EventDispatcher");
+  bindClass<ui::Element, ui::EventDispatcher>(domain, "ui.GObject");
+  bindClass<ui::Container, ui::Element>(domain, "ui.GComponent");
+  bindClass<ui::TextField, ui::Element>(domain, "ui.GTextField");
+  bindClass<ui::RichText, ui::TextField>(domain, "ui.GRichTextField");
+  bindClass<ui::Image, ui::Element>(domain, "ui.GImage");
+  bindClass<ui::Button, ui::Container>(domain, "ui.GButton");
+  bindClass<ui::List, ui::Container>(domain, "ui.GList");
+  bindClass<ui::Loader, ui::Element>(domain, "ui.GLoader");
+  bindClass<ui::ProgressBar, ui::Container>(domain, "ui.GProgressBar");
+  bindClass<ui::ComboBox, ui::Container>(domain, "ui.GComboBox");
+  bindClass<ui::Label, ui::Container>(domain, "ui.GLabel");
+  bindClass<ui::ScrollBar, ui::Container>(domain, "ui.GScrollBar");
+}
+
 void bindUi(script::Domain& domain) {
   bindElements(domain);
+  bindFactory(domain);
   bindEventTypes(domain);
 }
 

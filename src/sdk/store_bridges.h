@@ -6,6 +6,7 @@
 // IsProductAvailable true; every other operation does nothing. InAppPurchase: Init replaces the
 // store list unless given none; Buy and Restore answer false and never call the listener.
 // HelpShiftBridge: Init writes one error line (its key is never logged); the rest do nothing.
+// PayerMax: a scene component that does nothing; PayerMaxBodyData is the provider's order record.
 
 #include <any>
 #include <cstdint>
@@ -13,6 +14,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/json_tree.h"
 
 namespace harbor::sdk {
 
@@ -74,6 +78,12 @@ struct PayerMaxBodyData {
   PayerMaxData data;
 };
 
+class PayerMax : public engine::Component {
+ protected:
+  void start() override {}
+  void update() override {}
+};
+
 class HelpShiftBridge {
  public:
   static HelpShiftBridge& Singleton();
@@ -83,7 +93,7 @@ class HelpShiftBridge {
   void ShowFQASection(const std::string&) {}
   void ShowSingleFAQ(const std::string&) {}
   void ShowConversation() {}
-  void UpdateUseInfo(const std::string&) {}
+  void UpdateUseInfo(const engine::JsonNode&) {}
 };
 
 }  // namespace harbor::sdk

@@ -31,19 +31,6 @@ namespace {
 
 using script::bindClass;
 
-// Makes the class table of Child reachable as Parent.<name> (a nested record type).
-template <class Parent, class Child>
-void nest(script::Domain& domain, const char* name) {
-  using script::binding_detail::TypeSlot;
-  lua_State* L = domain.state();
-  script::binding_detail::pushTypeTable(L, script::typeOf<Parent>(), TypeSlot::Class);
-  lua_pushstring(L, name);
-  script::binding_detail::pushTypeTable(L, script::typeOf<Child>(), TypeSlot::Class);
-  lua_rawset(L, -3);
-  // stack: parent class table (top)
-  lua_pop(L, 1);
-}
-
 void bindLocalConfig(script::Domain& domain) {
   bindClass<LocalConfig>(domain, "LocalConfig")
       .staticProperty("Singleton", [] { return &LocalConfig::Singleton(); })
@@ -163,7 +150,7 @@ void bindDownloaders(script::Domain& domain) {
       .field("priority", &ForceFileList::FileEntry::priority)
       .field("size", &ForceFileList::FileEntry::size)
       .field("md5", &ForceFileList::FileEntry::md5);
-  nest<ForceFileList, ForceFileList::FileEntry>(domain, "FileEntry");
+  script::nestClass<ForceFileList, ForceFileList::FileEntry>(domain, "FileEntry");
 
   bindClass<BackFileList, BaseDownloader>(domain, "BackFileList")
       .staticProperty("Singleton", [] { return &BackFileList::Singleton(); })
@@ -226,8 +213,8 @@ void bindServers(script::Domain& domain) {
       .method("GetServerGroup", &ServerList::GetServerGroup, {"serverId"})
       .method("GetWeekVersion", &ServerList::GetWeekVersion)
       .method("GetRandomServer", &ServerList::GetRandomServer);
-  nest<ServerList, Server>(domain, "Server");
-  nest<ServerList, Group>(domain, "ServerGroup");
+  script::nestClass<ServerList, Server>(domain, "Server");
+  script::nestClass<ServerList, Group>(domain, "ServerGroup");
 
   bindClass<Notice, BaseDownloader>(domain, "Notice")
       .staticProperty("Singleton", [] { return &Notice::Singleton(); })
@@ -244,7 +231,7 @@ void bindServers(script::Domain& domain) {
       .method("StartDownLoad", &HistoryServer::StartDownLoad, {"userName"})
       .method("GetHistoryServerList", &HistoryServer::GetHistoryServerList)
       .method("GetHistoryInfoById", &HistoryServer::GetHistoryInfoById, {"serverId"});
-  nest<HistoryServer, Info>(domain, "ServerHistoryInfo");
+  script::nestClass<HistoryServer, Info>(domain, "ServerHistoryInfo");
 
   bindClass<LanguageConfig>(domain, "LanguageConfig").staticProperty("DefaultLanguage", [] {
     return LanguageConfig::DefaultLanguage;

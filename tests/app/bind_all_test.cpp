@@ -2,17 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <sstream>
 #include <string>
+#include <typeindex>
+#include <vector>
 
 #include <lua.hpp>
 
 #include "platform/engine/console_log.h"
 #include "platform/engine/scene_object.h"
 #include "platform/script/binding.h"
+#include "platform/script/delegate_manager.h"
 #include "platform/script/script_pack.h"
+#include "platform/ui/element.h"
+#include "sdk/orvex_types.h"
+#include "sdk/store_bridges.h"
 #include "support/virtual_world.h"
 
 namespace harbor::scripthost {
@@ -124,6 +131,13 @@ const Row kHostApi[] = {
                      "GetMetaValue GetStringValue JumpToAppStore InitLocalNotify IsDiskLowMemory GetNetworkType "
                      "GetBattery IsWifi"},
     {"host.AndroidBrigde", "Singleton GetCurrentActivity RefreshCurrentActivity"},
+    {"host.InAppPurchase", "Singleton SetBuyResultListenter Restore Init Buy"},
+    {"host.InAppPurchase.PurchaseItem", "productType coin id extraData store"},
+    {"host.AppleStore", "IsProductAvailable"},
+    {"host.HelpShiftBridge", "Singleton GetUnreadMsgCount UpdateUseInfo ShowConversation ShowFAQs ShowFQASection "
+                             "ShowSingleFAQ"},
+    {"host.InAppWebView", "Ins DisposeIns Show LoadUrl LoadLocal Close CallJS RegistJsInterfaceAction "
+                          "UnregistJsInterfaceAction"},
     {"host.OrvexSDK", "Instance AndroidExtra"},
     {"host.OrvexAndroidPlatform", "GetChannelId GetChannelName"},
     {"host.OrvexUserInfo", "userName sdkUserId accessToken plat"},
@@ -235,6 +249,19 @@ TEST_F(BindAllTest, HandOverWithEveryBindingRunsTheEntry) {
   EXPECT_TRUE(handed->run(
       "assert(seen.debug == true and seen.launcher == 'GameLauncher' and seen.bundle == 'ds_pkg_711_.bytes')\n"
       "assert(seen.newer < 0 and seen.digest == '900150983cd24fb0d6963f7d28e17f72' and seen.similar)"));
+}
+
+// The store's purchase result signature stands between the host's own and the publisher SDK's.
+TEST_F(BindAllTest, ThePurchaseResultSignatureFollowsTheHostsAndPrecedesThePublisherSdks) {
+  using Types = std::vector<std::type_index>;
+  const auto& signatures = domain->delegateManager().signatures();
+  auto at = std::find_if(signatures.begin(), signatures.end(),
+                         [](const auto& s) { return s.types == Types{typeid(bool), typeid(sdk::PurchaseItem)}; });
+  ASSERT_NE(at, signatures.end());
+  ASSERT_NE(at, signatures.begin());
+  ASSERT_NE(at + 1, signatures.end());
+  EXPECT_EQ((at - 1)->types, (Types{typeid(std::string), typeid(ui::Container)}));
+  EXPECT_EQ((at + 1)->types, (Types{typeid(sdk::OrvexSDKLoginInvalidResult), typeid(std::string)}));
 }
 
 }  // namespace

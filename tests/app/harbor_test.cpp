@@ -100,14 +100,15 @@ class HarborTest : public ::testing::Test {
     auto all = server->requests();
     std::vector<std::string> fresh(all.begin() + static_cast<long>(seen), all.end());
     seen = all.size();
-    if (fresh.size() >= 2 && fresh[fresh.size() - 2] == "/notice.txt" && fresh.back() == "/serverlist.json")
-      std::swap(fresh[fresh.size() - 2], fresh.back());
+    for (size_t i = 0; i + 1 < fresh.size(); ++i)
+      if (fresh[i] == "/notice.txt" && fresh[i + 1] == "/serverlist.json") std::swap(fresh[i], fresh[i + 1]);
     return fresh;
   }
   fs::path package() const { return dir.path() / "package"; }
   fs::path site() const { return dir.path() / "site"; }
   fs::path data() const { return dir.path() / "data"; }
   fs::path forcedPack() const { return data() / "abForce" / "ds_pkg_711_.bytes"; }
+  fs::path backBundle(const std::string& name) const { return data() / "ab" / (name + ".9"); }
   static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
   static bool showsToken(const std::string& text, const std::string& token) {
     auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
@@ -124,19 +125,33 @@ class HarborTest : public ::testing::Test {
   size_t seen = 0;
 };
 
+const std::string kBack = "/back/1001/demo/";
+// A start that downloads nothing: the version configuration, the forced list, the server list
+// and the notice during start-up, then the background list the scripts ask for.
 const std::vector<std::string> kWarmStart = {"/version/1001/demo/config.json", kSite + "list_2.json", "/serverlist.json",
-                                             "/notice.txt"};
+                                             "/notice.txt", kBack + "list.json"};
 const std::vector<std::string> kForcedFiles = {kSite + "v2/ds_pkg_711_.bytes", kSite + "v2/item.bbytes"};
+const std::vector<std::string> kBackBundles = {kBack + "map_coast.9", kBack + "map_forest.9"};
 
-// A start that downloads the forced files: version configuration, forced list, the forced files
-// (fetched side by side, so in any order), server list, notice.
-void expectFirstStart(std::vector<std::string> requests) {
-  ASSERT_EQ(requests.size(), kWarmStart.size() + kForcedFiles.size()) << ::testing::PrintToString(requests);
-  std::vector<std::string> files(requests.begin() + 2, requests.begin() + 2 + static_cast<long>(kForcedFiles.size()));
-  std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, kForcedFiles);
-  requests.erase(requests.begin() + 2, requests.begin() + 2 + static_cast<long>(kForcedFiles.size()));
-  EXPECT_EQ(requests, kWarmStart);
+// Removes the run of requests at `at` and gives it sorted (files fetched side by side come in any order).
+std::vector<std::string> takeRun(std::vector<std::string>& requests, size_t at, size_t count) {
+  if (requests.size() < at + count) return {};
+  std::vector<std::string> run(requests.begin() + static_cast<long>(at), requests.begin() + static_cast<long>(at + count));
+  requests.erase(requests.begin() + static_cast<long>(at), requests.begin() + static_cast<long>(at + count));
+  std::sort(run.begin(), run.end());
+  return run;
+}
+
+// A start that downloads the forced files: the warm start's requests with the forced files
+// after the forced list and, unless they are present already, the background bundles at the end.
+void expectFirstStart(std::vector<std::string> requests, bool backBundles = true) {
+  const std::string all = ::testing::PrintToString(requests);
+  ASSERT_EQ(requests.size(), kWarmStart.size() + kForcedFiles.size() + (backBundles ? kBackBundles.size() : 0)) << all;
+  EXPECT_EQ(takeRun(requests, 2, kForcedFiles.size()), kForcedFiles) << all;
+  if (backBundles) {
+    EXPECT_EQ(takeRun(requests, kWarmStart.size(), kBackBundles.size()), kBackBundles) << all;
+  }
+  EXPECT_EQ(requests, kWarmStart) << all;
 }
 
 TEST_F(HarborTest, FirstStartUpdatesAndHandsOverAndTheSecondDownloadsNoFile) {
@@ -150,11 +165,23 @@ TEST_F(HarborTest, FirstStartUpdatesAndHandsOverAndTheSecondDownloadsNoFile) {
   EXPECT_TRUE(has(first.out, "[game] bundle hero_skin loaded"));
   EXPECT_TRUE(has(first.out, R"({"id":3,"name":"compass"})"));  // the forced table pack
   EXPECT_TRUE(has(first.err, "harbor: the scripts quit"));
+  // The background bundles arrive during play, byte for byte as listed (the downloader checks
+  // each against the list's MD5), and the scripts load one of them.
+  EXPECT_TRUE(has(first.out, "[game] background bundles downloaded")) << first.out;
+  EXPECT_TRUE(has(first.out, "[game] bundle map_forest loaded: Tall pines and a winding trail")) << first.out;
+  for (const char* name : {"map_forest", "map_coast"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(backBundle(name)));
+    EXPECT_EQ(readFile(backBundle(name)), readFile(site() / "back/1001/demo" / (std::string(name) + ".9")));
+  }
+  EXPECT_FALSE(has(first.err, "Failed to accept bundle")) << first.err;
   expectFirstStart(newRequests());
 
   Start second = start();
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_TRUE(has(second.out, "scripts version 2"));
+  EXPECT_TRUE(has(second.out, "[game] background bundles up to date")) << second.out;
+  EXPECT_TRUE(has(second.out, "[game] bundle map_forest loaded: Tall pines and a winding trail")) << second.out;
   EXPECT_EQ(newRequests(), kWarmStart);
 }
 
@@ -194,7 +221,7 @@ TEST_F(HarborTest, RepairOrderClearsTheForcedFilesOnceAndTheyAreFetchedAgain) {
   Start after = start();
   EXPECT_EQ(after.status, 0) << after.err;
   EXPECT_TRUE(has(after.out, "scripts version 2"));
-  expectFirstStart(newRequests());  // fetched again, the repair not repeated
+  expectFirstStart(newRequests(), false);  // fetched again, the repair not repeated; the background bundles stay
 }
 
 TEST_F(HarborTest, ServerThatIsDownEndsWithTheDialogAndANonZeroStatusWithCancel) {
@@ -227,7 +254,8 @@ TEST_F(HarborTest, PackWhoseMd5DoesNotMatchItsRecordIsDroppedAndFetchedAgain) {
   EXPECT_TRUE(has(again.out, "scripts version 2"));
   // Only the dropped pack is fetched again; the table pack's record stands.
   EXPECT_EQ(newRequests(), (std::vector<std::string>{"/version/1001/demo/config.json", kSite + "list_2.json",
-                                                     kSite + "v2/ds_pkg_711_.bytes", "/serverlist.json", "/notice.txt"}));
+                                                     kSite + "v2/ds_pkg_711_.bytes", "/serverlist.json", "/notice.txt",
+                                                     kBack + "list.json"}));
 }
 
 TEST_F(HarborTest, ApplicationUpdateDeclinedGoesOnAndAcceptedEndsWithItsStatus) {

@@ -1,6 +1,8 @@
 // Lighting holders switched by tag, dynamic items in range, late lightmap records, the script
 // hooks and tracked delayed calls, on virtual time.
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -11,9 +13,13 @@
 #include "core/coroutine_manager.h"
 #include "core/debuger.h"
 #include "platform/engine/application.h"
+#include "platform/engine/bundle.h"
 #include "platform/engine/console_log.h"
+#include "platform/engine/instantiate.h"
+#include "platform/engine/scene_query.h"
 #include "scene/prefab_scene_holder.h"
 #include "scene/scene_hooks.h"
+#include "support/temp_dir.h"
 #include "support/virtual_world.h"
 
 namespace harbor {
@@ -252,6 +258,100 @@ TEST_F(HoldersTest, ALateItemHolderAppliesOnlyUnderTheCurrentTag) {
     late.lightMapRenderArr = {{&mesh, 3, {}}};
     step();
     EXPECT_EQ(mesh.lightmapIndex, c.index);
+  }
+}
+
+// A scene as a bundle carries it: two lighting set-ups of one harbour and a boat loaded later,
+// written by the content tool.
+TEST_F(HoldersTest, ABundledTemplateCarriesLightmapsRendererRecordsAndColours) {
+  const std::filesystem::path tool = std::filesystem::path(HARBOR_BINARY_DIR) / "tools" / "content_tool";
+  ASSERT_TRUE(std::filesystem::exists(tool));
+  Holder::RegisterComponentType();
+  PrefabSceneItemHolder::RegisterComponentType();
+  testing::TempDir dir;
+  dir.write("harbour.json", R"({"name":"harbour","components":[
+    {"type":"PrefabSceneHolder","fields":{"holderTag":"day","lmMode":1,"ambientMode":3,
+      "ambientLight":{"r":0.5,"g":0.4,"b":0.3},"fog":true,"fogMode":1,"fogColor":{"r":0.2,"g":0.3,"b":0.4,"a":0.5},
+      "lightMapTexArr":[{"name":"day_color","width":64,"height":32},{"name":"day_dir","width":64,"height":32},null],
+      "lightMapRenderArr":[{"render":"quay","lightMapIdx":0,"lightMapScaleOffset":{"x":0.5,"y":0.5,"z":0.25,"w":0}}]}},
+    {"type":"PrefabSceneHolder","fields":{"holderTag":"night","ambientMode":1,"ambientSkyColor":{"r":0,"g":0,"b":0.1},
+      "lightMapTexArr":[{"name":"n0"},{"name":"n1"},{"name":"n2"},{"name":"n3"},{"name":"n4"},{"name":"n5"},{"name":"n6"}],
+      "lightMapRenderArr":[{"render":"quay","lightMapIdx":1},{"render":"quay/lamp","lightMapIdx":0},
+                           {"render":"nowhere","lightMapIdx":3}]}}],
+    "children":[{"name":"quay","components":[{"type":"Drawable"}],
+                 "children":[{"name":"lamp","components":[{"type":"Drawable","fields":{"kind":"other"}}]}]}]})");
+  dir.write("boat.json", R"({"name":"boat","components":[{"type":"Drawable"},
+    {"type":"PrefabSceneItemHolder","fields":{"holderTag":"night","lightMapRenderArr":[{"render":"","lightMapIdx":2}]}}]})");
+  const std::string command = "'" + tool.string() + "' bundle '" + (dir.path() / "scene.9").string() + "' scene template:'" +
+                              (dir.path() / "harbour.json").string() + "' template:'" + (dir.path() / "boat.json").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  auto bundle = engine::Bundle::LoadFromMemory(testing::readFile(dir.path() / "scene.9"));
+  ASSERT_TRUE(bundle);
+  auto copyOf = [&](const char* name) {
+    auto asset = std::dynamic_pointer_cast<engine::SceneTemplate>(bundle->LoadAsset(name, engine::AssetType::Template));
+    return asset ? engine::instantiate(*asset) : engine::Ref<engine::SceneObject>();
+  };
+  auto harbour = copyOf("harbour");
+  ASSERT_TRUE(harbour);
+  EXPECT_EQ(errors(), 0u) << ::testing::PrintToString(log.texts(engine::LogType::Error));
+  auto* quay = engine::findChildByPath(*harbour, "quay")->getComponent<engine::Drawable>();
+  auto* lamp = engine::findChildByPath(*harbour, "quay/lamp")->getComponent<engine::Drawable>();
+  ASSERT_TRUE(quay && lamp);
+  EXPECT_EQ(lamp->kind(), engine::DrawableKind::Other);
+  EXPECT_EQ(quay->lightmapIndex, -1);  // nothing applied before a holder becomes current
+
+  const auto& lighting = engine::GlobalLighting::current();
+  Holder::setTag("day");
+  ASSERT_EQ(lighting.lightmaps.size(), 1u);
+  ASSERT_TRUE(lighting.lightmaps[0].color && lighting.lightmaps[0].direction);
+  EXPECT_EQ(lighting.lightmaps[0].color->name(), "day_color");
+  EXPECT_EQ(lighting.lightmaps[0].direction->width(), 64u);
+  EXPECT_EQ(lighting.lightmaps[0].direction->height(), 32u);
+  EXPECT_FALSE(lighting.lightmaps[0].shadowMask);
+  EXPECT_EQ(quay->lightmapIndex, 0);
+  EXPECT_EQ(quay->lightmapScaleOffset, (engine::Vec4{0.5f, 0.5f, 0.25f, 0}));
+  EXPECT_EQ(lighting.lightmapMode, engine::LightmapMode::CombinedDirectional);
+  EXPECT_EQ(lighting.ambientMode, engine::AmbientMode::Flat);
+  EXPECT_EQ(lighting.ambientLight, (engine::Color{0.5f, 0.4f, 0.3f, 1}));
+  EXPECT_TRUE(lighting.fog);
+  EXPECT_EQ(lighting.fogMode, engine::FogMode::Linear);
+  EXPECT_EQ(lighting.fogColor, (engine::Color{0.2f, 0.3f, 0.4f, 0.5f}));
+
+  Holder::setTag("night");
+  ASSERT_EQ(lighting.lightmaps.size(), 2u);
+  EXPECT_EQ(lighting.lightmaps[1].shadowMask->name(), "n5");
+  EXPECT_EQ(quay->lightmapIndex, 1);
+  EXPECT_EQ(quay->lightmapScaleOffset, (engine::Vec4{1, 1, 0, 0}));
+  EXPECT_EQ(lamp->lightmapIndex, 0);
+  EXPECT_EQ(lighting.lightmapMode, engine::LightmapMode::NonDirectional);
+  EXPECT_EQ(lighting.ambientMode, engine::AmbientMode::Trilight);
+  EXPECT_EQ(lighting.ambientSkyColor, (engine::Color{0, 0, 0.1f, 1}));
+  EXPECT_FALSE(lighting.fog);
+
+  auto boat = copyOf("boat");
+  ASSERT_TRUE(boat);
+  step();
+  EXPECT_EQ(boat->getComponent<engine::Drawable>()->lightmapIndex, 2);
+  EXPECT_EQ(errors(), 0u);
+  bundle->Unload(true);
+}
+
+TEST_F(HoldersTest, ATemplateFieldOfTheWrongFormLeavesTheHolderOutWithAnError) {
+  Holder::RegisterComponentType();
+  for (const char* fields : {R"({"fogMode":9})", R"({"ambientMode":2})", R"({"lmMode":"1"})", R"({"fogColor":"red"})",
+                             R"({"ambientLight":{"r":"high"}})", R"({"lightMapTexArr":{"name":"x"}})",
+                             R"({"lightMapTexArr":[{"width":-4}]})",
+                             R"({"lightMapRenderArr":[{"render":"","lightMapScaleOffset":[1,1,0,0]}]})"}) {
+    SCOPED_TRACE(fields);
+    log.clear();
+    engine::TemplateNode root;
+    root.name = "lit";
+    root.components.push_back({"PrefabSceneHolder", *engine::JsonNode::parse(fields)});
+    auto copy = engine::instantiate(engine::SceneTemplate("lit", "", root));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getComponent<Holder>(), nullptr);
+    ASSERT_EQ(errors(), 1u);
+    EXPECT_TRUE(log.contains("Failed to build component 'PrefabSceneHolder' of 'lit': field '"));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/script/binding.h"
 #include "sdk/orvex_fixture.h"
+#include "support/script_run.h"
 
 namespace harbor::sdk {
 namespace {
@@ -33,13 +34,7 @@ class OrvexBindings : public OrvexFixture {
     ReleaseHandlerSlots();  // before the interpreter closes, as the host does
     OrvexFixture::TearDown();
   }
-  std::string global(const char* name) {
-    lua_getglobal(domain.state(), name);
-    const char* s = lua_tostring(domain.state(), -1);
-    std::string out = s ? s : "nil";
-    lua_pop(domain.state(), 1);
-    return out;
-  }
+  std::string global(const char* name) { return testing::globalText(domain, name); }
 
   script::Domain domain;
 };

@@ -7,6 +7,7 @@
 #include "platform/script/stack.h"
 #include "sdk/orvex_event_handle.h"
 #include "sdk/orvex_fixture.h"
+#include "support/script_run.h"
 
 namespace harbor::sdk {
 namespace {
@@ -23,13 +24,7 @@ class SdkGlueBindings : public OrvexFixture {
     script::Stack<OrvexSDKEventHandle>::pushPointer(domain.state(), handle);
     lua_setglobal(domain.state(), "glue");
   }
-  std::string global(const char* name) {
-    lua_getglobal(domain.state(), name);
-    const char* s = lua_tostring(domain.state(), -1);
-    std::string out = s ? s : "nil";
-    lua_pop(domain.state(), 1);
-    return out;
-  }
+  std::string global(const char* name) { return testing::globalText(domain, name); }
   script::Domain domain;
   OrvexSDKEventHandle* handle = nullptr;
 };

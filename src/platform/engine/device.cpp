@@ -29,13 +29,13 @@ DeviceState& state() {
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// A file: address (or a plain path) naming a regular file inside the persistent data folder.
-bool isFileInsideStore(const std::string& url) {
+// A file: address (or a plain path) naming a regular file inside the folder `folder`.
+bool isFileInside(const std::filesystem::path& folder, const std::string& url) {
   std::string path = url;
   if (startsWith(path, "file://")) path = path.substr(7);
-  if (path.empty()) return false;
+  if (path.empty() || folder.empty()) return false;
   std::error_code ec;
-  const auto root = std::filesystem::weakly_canonical(Application::persistentDataPath(), ec);
+  const auto root = std::filesystem::weakly_canonical(folder, ec);
   if (ec) return false;
   const auto target = std::filesystem::weakly_canonical(path, ec);
   if (ec || !std::filesystem::is_regular_file(target, ec)) return false;
@@ -59,7 +59,8 @@ void Device::setDiskLow(bool low) { state().diskLow = low; }
 
 bool Device::openURL(const std::string& url) {
   const bool web = startsWith(url, "http://") || startsWith(url, "https://");
-  if (!web && !isFileInsideStore(url)) {
+  if (!web && !isFileInside(Application::persistentDataPath(), url) &&
+      !isFileInside(Application::streamingAssetsPath(), url)) {
     ConsoleLog::error("Failed to open '" + url + "': only http, https and files inside the store are opened.");
     return false;
   }

@@ -33,8 +33,8 @@ class Device {
   static bool diskLow();
   static void setDiskLow(bool low);
 
-  // Opens an http or https address, or a file inside the persistent data folder; anything else
-  // is refused with an error line. Accepted requests are recorded in order; no program is run.
+  // Opens an http or https address, or a file inside the persistent data folder or the packaged
+  // streaming-assets folder; anything else is refused with an error line. Accepted requests are recorded in order; no program is run.
   static bool openURL(const std::string& url);
   static const std::vector<std::string>& openedURLs();
 

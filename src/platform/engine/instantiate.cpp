@@ -3,13 +3,15 @@
 #include <map>
 
 #include "platform/engine/console_log.h"
+#include "platform/engine/template_fields.h"
 #include "platform/engine/world.h"
 
 namespace harbor::engine {
 namespace {
 
 std::map<std::string, ComponentFactory>& factories() {
-  static std::map<std::string, ComponentFactory> map;
+  // The engine's own template types are there from the start.
+  static std::map<std::string, ComponentFactory> map{{"Drawable", template_fields::drawable}};
   return map;
 }
 

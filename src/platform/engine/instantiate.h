@@ -4,6 +4,7 @@
 //
 // A template's components are built by the factory registered under their type name, given the
 // component's fields; an unknown type is logged and skipped, the rest of the copy is still made.
+// The engine's own type "Drawable" (template_fields.h) is registered from the start.
 
 #include <functional>
 #include <memory>

@@ -486,6 +486,20 @@ ClassBinder<T> bindClass(Domain& domain, std::string_view path) {
   return ClassBinder<T>(domain, info);
 }
 
+// Makes the class table of the bound Child reachable as Parent.<name> (a nested record type);
+// both must be bound already.
+template <class Parent, class Child>
+void nestClass(Domain& domain, const char* name) {
+  using binding_detail::TypeSlot;
+  lua_State* L = domain.state();
+  binding_detail::pushTypeTable(L, typeOf<Parent>(), TypeSlot::Class);
+  lua_pushstring(L, name);
+  binding_detail::pushTypeTable(L, typeOf<Child>(), TypeSlot::Class);
+  lua_rawset(L, -3);
+  // stack: parent class table (top)
+  lua_pop(L, 1);
+}
+
 // Binds T as an immutable value type: scripts hold copies, fields read-only.
 template <class T>
 ClassBinder<T> bindValue(Domain& domain, std::string_view path) {

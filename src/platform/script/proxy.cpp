@@ -1,5 +1,7 @@
 #include "platform/script/proxy.h"
 
+#include <vector>
+
 namespace harbor::script {
 
 ScriptProxy::~ScriptProxy() {
@@ -16,6 +18,15 @@ bool ScriptProxy::scriptPresent() const {
   return true;
 }
 
+void ScriptProxy::forget(Method& method) {
+  if (method.ref != LUA_NOREF) {
+    std::erase(m_refs, method.ref);
+    if (anchor()) anchor()->release(method.ref);
+  }
+  method.ref = LUA_NOREF;
+  method.got = false;
+}
+
 bool ScriptProxy::find(Method& method, const char* name, int params) {
   if (method.got) return method.ref != LUA_NOREF;
   lua_State* L = anchor() ? anchor()->state() : nullptr;
@@ -28,7 +39,7 @@ bool ScriptProxy::find(Method& method, const char* name, int params) {
       lua_Debug info;
       lua_pushvalue(L, -1);
       lua_getinfo(L, ">u", &info);
-      if (info.isvararg || info.nparams == params + 1) {
+      if (params == kAnyCount || info.isvararg || info.nparams == params + 1) {
         method.ref = luaL_ref(L, LUA_REGISTRYINDEX);
         m_refs.push_back(method.ref);
       }

@@ -41,8 +41,12 @@ class ScriptProxy : public ScriptInstance {
   };
 
   // Looks `name` up once; true when the script class defines it with `params` parameters
-  // besides self (or with a variable count).
+  // besides self (or with a variable count), or with any count when params is kAnyCount.
   bool find(Method& method, const char* name, int params);
+  static constexpr int kAnyCount = -1;
+  // Drops what find remembered (not the in-call flag): the next find looks the name up again,
+  // for operations looked up at every call.
+  void forget(Method& method);
 
   // Whether the script object is still there: linked, not collected, its domain open. Without
   // it every forwarded operation runs its fallback and the script is not called.

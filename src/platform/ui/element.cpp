@@ -1,6 +1,9 @@
 #include "platform/ui/element.h"
 
 #include <algorithm>
+#include <exception>
+
+#include "platform/ui/element_factory.h"
 
 namespace harbor::ui {
 
@@ -113,6 +116,14 @@ void Element::constructFromDescription(const engine::JsonNode& d) {
   if (d.contains("icon")) setIcon(d.get("icon").asString());
 }
 
+// --- Controller ----------------------------------------------------------------------------
+
+void Controller::setSelectedIndex(int index) {
+  if (index == m_selectedIndex) return;
+  m_selectedIndex = index;
+  for (size_t i = 0; i < m_owner.numChildren(); ++i) m_owner.childAt(i)->handleControllerChanged(*this);
+}
+
 // --- Container -----------------------------------------------------------------------------
 
 Element* Container::child(const std::string& name) const {
@@ -150,6 +161,17 @@ int Container::indexOf(const Element* child) const {
   for (size_t i = 0; i < m_children.size(); ++i)
     if (m_children[i].get() == child) return static_cast<int>(i);
   return -1;
+}
+
+Controller& Container::addController(const std::string& name) {
+  if (Controller* existing = controller(name)) return *existing;
+  return *m_controllers.emplace_back(std::make_unique<Controller>(*this, name));
+}
+
+Controller* Container::controller(const std::string& name) const {
+  for (const auto& c : m_controllers)
+    if (c->name() == name) return c.get();
+  return nullptr;
 }
 
 void Container::dispose() {
@@ -231,20 +253,44 @@ void List::constructFromDescription(const engine::JsonNode& d) {
   if (d.get("item").isObject()) m_itemTemplate = d.get("item");
 }
 
+namespace {
+ExternalContent& externalContent() {
+  static ExternalContent content;
+  return content;
+}
+}  // namespace
+
+void Loader::setExternalContent(ExternalContent content) { externalContent() = std::move(content); }
+
 void Loader::setUrl(std::string url) {
   if (url == m_url) return;
+  clearContent();
   m_url = std::move(url);
   if (!m_url.empty()) loadExternal();
 }
 
+void Loader::loadExternal() {
+  const ExternalContent& content = externalContent();
+  if (content.load) m_texture = content.load(m_url);
+}
+
+void Loader::freeExternal(const std::shared_ptr<engine::Texture>& texture) {
+  const ExternalContent& content = externalContent();
+  if (texture && content.release) content.release(texture);
+}
+
+void Loader::clearContent() {
+  if (std::shared_ptr<engine::Texture> texture = std::move(m_texture)) freeExternal(texture);
+}
+
 void Loader::dispose() {
-  freeExternal(nullptr);
+  clearContent();
   Element::dispose();
 }
 
 void Loader::constructFromDescription(const engine::JsonNode& d) {
   Element::constructFromDescription(d);
-  m_url = d.get("url").asString();
+  setUrl(d.get("url").asString());
 }
 
 void ProgressBar::constructFromDescription(const engine::JsonNode& d) {
@@ -278,12 +324,27 @@ std::unique_ptr<Element> buildElement(const engine::JsonNode& d, std::string* er
   if (!d.isObject()) return fail("element description is not an object");
   if (ctx.depth >= kMaxDepth) return fail("elements nested too deeply");
   const std::string type = d.contains("type") ? d.get("type").asString() : "component";
-  std::unique_ptr<Element> element = makeOfType(type);
-  if (!element) return fail("unknown element type '" + type + "' of '" + d.get("name").asString() + "'");
+  const std::string name = d.get("name").asString();
+  std::unique_ptr<Element> element;
+  try {
+    element = ElementFactory::create(d, type);
+  } catch (const std::exception& e) {
+    return fail("element '" + name + "' could not be made: " + e.what());
+  }
+  if (!element) element = makeOfType(type);
+  if (!element) return fail("unknown element type '" + type + "' of '" + name + "'");
   const bool outermost = ctx.depth == 0;
   if (outermost) ctx.error.clear();
   ++ctx.depth;
-  element->constructFromDescription(d);
+  try {
+    element->createDisplayObject();
+    element->constructFromDescription(d);
+    element->constructedFrom(d);
+  } catch (const std::exception& e) {
+    --ctx.depth;
+    if (outermost) ctx.error.clear();
+    return fail("element '" + name + "' could not be built: " + e.what());
+  }
   --ctx.depth;
   if (outermost && !ctx.error.empty()) return fail(std::exchange(ctx.error, {}));
   return element;

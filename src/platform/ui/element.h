@@ -4,15 +4,18 @@
 //
 // Every element has the common object operations: name, visibility, position, size, pivot
 // (optionally used as the anchor: the position then names where the pivot lies), uniform
-// scale, alpha, grayed, text, icon, user data, dispose. The change handlers and the
-// construction hook are virtual, so an adapter type can derive from any element and forward
-// them. An element is built from its description (a JSON object, see buildElement) and then
-// receives that description through constructFromDescription.
+// scale, alpha, grayed, text, icon, filter, blend mode, user data, dispose. The change
+// handlers, the display-object creation and the construction hooks are virtual, so an adapter
+// type can derive from any element and forward them. An element is built from its description
+// (a JSON object, see buildElement): its display object is made, constructFromDescription
+// reads the description (children included), and then the construction hook
+// constructedFrom receives the same description (the base's does nothing).
 //
 // A disposed element stays in memory until its owner goes, reads as disposed, drops its
 // listeners, and takes no clicks; so does a button that is hidden (itself or an ancestor).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,13 +27,19 @@
 namespace harbor::ui {
 
 class Container;
+class Controller;
 
 enum class ElementKind : uint8_t {
-  Component, TextField, RichText, Image, Button, List, Loader, ProgressBar, ComboBox, Label, ScrollBar
+  Component, TextField, RichText, Image, Button, List, Loader, ProgressBar, ComboBox, Label, ScrollBar, Object
 };
+
+// How an element is blended with what lies behind it when drawn.
+enum class BlendMode : uint8_t { Normal, None, Add, Multiply, Screen, Erase, Mask, Off };
 
 class Element : public EventDispatcher {
  public:
+  // A plain object, of no kind of its own.
+  Element() : Element(ElementKind::Object) {}
   explicit Element(ElementKind kind) : m_kind(kind) {}
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;
@@ -68,6 +77,12 @@ class Element : public EventDispatcher {
   virtual void setText(std::string text) { m_text = std::move(text); }
   virtual const std::string& icon() const { return m_icon; }
   virtual void setIcon(std::string icon) { m_icon = std::move(icon); }
+  // The filter the element is drawn through, by name ("" for none), and its blend mode.
+  // Nothing draws here: both are kept for whoever reads them.
+  virtual const std::string& filter() const { return m_filter; }
+  virtual void setFilter(std::string filter) { m_filter = std::move(filter); }
+  virtual BlendMode blendMode() const { return m_blendMode; }
+  virtual void setBlendMode(BlendMode mode) { m_blendMode = mode; }
   // Free data for the element's owner (a list item's key, for example).
   const std::string& data() const { return m_data; }
   void setData(std::string data) { m_data = std::move(data); }
@@ -79,6 +94,17 @@ class Element : public EventDispatcher {
   // Construction hook: called once the element is built from its description, with that
   // description. The base reads the common keys; derived types read their own after it.
   virtual void constructFromDescription(const engine::JsonNode& description);
+  // Called once the element is built from its description, children included, with that
+  // description: the place for code of the element's own. The base does nothing.
+  virtual void constructedFrom(const engine::JsonNode& /*description*/) {}
+
+  // Makes the element's display object; buildElement calls it first. The stand-in draws
+  // nothing and keeps only that it was made.
+  virtual void createDisplayObject() { m_displayObject = true; }
+  bool hasDisplayObject() const { return m_displayObject; }
+
+  // A controller of the parent selected another page (Controller::setSelectedIndex).
+  virtual void handleControllerChanged(Controller& /*controller*/) {}
 
  protected:
   virtual void handlePositionChanged() {}
@@ -98,8 +124,26 @@ class Element : public EventDispatcher {
   bool m_pivotAsAnchor = false;
   float m_scale = 1, m_alpha = 1;
   bool m_grayed = false;
-  std::string m_text, m_icon, m_data;
+  std::string m_text, m_icon, m_data, m_filter;
+  BlendMode m_blendMode = BlendMode::Normal;
   bool m_disposed = false;
+  bool m_displayObject = false;
+};
+
+// A component's named selection of one of its pages; its children follow it.
+class Controller {
+ public:
+  Controller(Container& owner, std::string name) : m_owner(owner), m_name(std::move(name)) {}
+  Container& owner() const { return m_owner; }
+  const std::string& name() const { return m_name; }
+  int selectedIndex() const { return m_selectedIndex; }
+  // Another page: every child of the owner, in order, gets handleControllerChanged.
+  void setSelectedIndex(int index);
+
+ private:
+  Container& m_owner;
+  std::string m_name;
+  int m_selectedIndex = 0;
 };
 
 // An element with ordered children (a plain component, and the base of the composite kinds).
@@ -121,11 +165,16 @@ class Container : public Element {
   std::unique_ptr<Element> removeChild(Element* child);
   int indexOf(const Element* child) const;
 
+  // Controllers by name; adding one of a name that exists gives the existing one.
+  Controller& addController(const std::string& name);
+  Controller* controller(const std::string& name) const;
+
   void dispose() override;
   void constructFromDescription(const engine::JsonNode& description) override;
 
  private:
   std::vector<std::unique_ptr<Element>> m_children;
+  std::vector<std::unique_ptr<Controller>> m_controllers;
 };
 
 class TextField : public Element {
@@ -197,20 +246,38 @@ class List : public Container {
   int m_selectedIndex = -1;
 };
 
-// Shows external content named by its URL. Loading and freeing it are overridable; the base
-// keeps the URL only.
+// Where loaders get external content: the texture of a URL (null when there is none), and
+// what to do with one a loader no longer shows.
+struct ExternalContent {
+  std::function<std::shared_ptr<engine::Texture>(const std::string& url)> load;
+  std::function<void(const std::shared_ptr<engine::Texture>& texture)> release;
+};
+
+// Shows external content named by its URL. A new URL frees what the loader showed and loads
+// the new content; dispose frees it too. Loading and freeing are overridable: the base loads
+// through the process's ExternalContent (setExternalContent) and hands freed textures back to
+// it; an override that loads a texture of its own shows it with setExternalTexture.
 class Loader : public Element {
  public:
   Loader() : Element(ElementKind::Loader) {}
   const std::string& url() const { return m_url; }
   void setUrl(std::string url);
-  virtual void loadExternal() {}
-  virtual void freeExternal(const std::shared_ptr<engine::Texture>& /*texture*/) {}
+  // The external texture shown, or null.
+  const std::shared_ptr<engine::Texture>& texture() const { return m_texture; }
+  void setExternalTexture(std::shared_ptr<engine::Texture> texture) { m_texture = std::move(texture); }
+  virtual void loadExternal();
+  virtual void freeExternal(const std::shared_ptr<engine::Texture>& texture);
   void dispose() override;
   void constructFromDescription(const engine::JsonNode& description) override;
 
+  // Main thread; an empty one loads nothing.
+  static void setExternalContent(ExternalContent content);
+
  private:
+  // Frees the texture shown, if any.
+  void clearContent();
   std::string m_url;
+  std::shared_ptr<engine::Texture> m_texture;
 };
 
 class ProgressBar : public Container {
@@ -262,7 +329,11 @@ class ScrollBar : public Container {
 // children and given its description. Null, with *error set, for an unknown type or a tree
 // nested too deeply.
 //
-// Description keys: "type", "name", "visible", "x", "y", "width", "height", "pivotX", "pivotY",
+// When the element factory (element_factory.h) has a creator for the description, the element
+// is the creator's; an exception from a creator or from an element's construction fails the
+// element with its text as the error.
+//
+// Description keys: "type", "resource" (the URL of the package item it is made from), "name", "visible", "x", "y", "width", "height", "pivotX", "pivotY",
 // "pivotAsAnchor", "scale", "alpha", "grayed", "text" (a button's title), "icon", "children";
 // image: "fill" ("none" or "horizontal"), "fillAmount"; list: "item" (the item's description,
 // a button by default); loader: "url"; progress bar: "value", "max"; combo box: "items",

@@ -1,4 +1,5 @@
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "platform/engine/console_log.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/texture.h"
+#include "platform/ui/element_factory.h"
 #include "platform/ui/package.h"
 #include "platform/ui/panel.h"
 #include "support/virtual_world.h"
@@ -127,6 +129,102 @@ TEST(UiElements, UnknownTypeOrDeepNestingDoesNotBuild) {
   for (int i = 0; i < 100; ++i) deep = R"({"children": [)" + deep + "]}";
   EXPECT_FALSE(buildElement(json(deep), &error));
   EXPECT_TRUE(buildElement(json(R"({"children": [{"type": "text"}]})"))) << "the depth is counted afresh";
+}
+
+// A button that records the steps of its building.
+struct Traced : Button {
+  std::vector<std::string>* steps;
+  explicit Traced(std::vector<std::string>* s) : steps(s) {}
+  void createDisplayObject() override {
+    steps->push_back("display");
+    Button::createDisplayObject();
+  }
+  void constructFromDescription(const JsonNode& d) override {
+    steps->push_back("description");
+    Button::constructFromDescription(d);
+  }
+  void constructedFrom(const JsonNode& d) override {
+    steps->push_back("hook " + d.get("name").asString() + " " + std::to_string(numChildren()));
+    if (d.get("fail").asBool()) throw std::runtime_error("hook failed");
+  }
+};
+
+TEST(UiElements, FactoryCreatorsMakeTheirItemsAndLoaders) {
+  std::vector<std::string> steps, urls;
+  ElementFactory::setPackageItemExtension("ui://pkg/star", [&](const std::string& url) {
+    urls.push_back(url);
+    return std::make_unique<Traced>(&steps);
+  });
+  ElementFactory::setPackageItemExtension("ui://pkg/none", [](const std::string&) { return nullptr; });
+  std::string error;
+  auto root = buildElement(json(R"({"children": [
+      {"name": "star", "type": "button", "resource": "ui://pkg/star", "children": [{"name": "c"}]},
+      {"name": "other", "type": "button", "resource": "ui://pkg/other"},
+      {"name": "box", "type": "loader"}]})"),
+                           &error);
+  ASSERT_TRUE(root) << error;
+  auto& window = static_cast<Container&>(*root);
+  EXPECT_TRUE(dynamic_cast<Traced*>(window.child("star")));
+  EXPECT_FALSE(dynamic_cast<Traced*>(window.child("other")));
+  EXPECT_TRUE(window.child("other")->hasDisplayObject());
+  EXPECT_EQ(steps, (std::vector<std::string>{"display", "description", "hook star 1"}));
+  EXPECT_EQ(urls, (std::vector<std::string>{"ui://pkg/star"}));
+
+  // Every loader from the loader creator, given no URL.
+  ElementFactory::setLoaderExtension([&](const std::string& url) {
+    urls.push_back("loader" + url);
+    return std::make_unique<Loader>();
+  });
+  EXPECT_TRUE(buildElement(json(R"({"type": "loader"})")));
+  EXPECT_EQ(urls.back(), "loader");
+
+  // A creator that gives nothing, or a hook that throws, fails the element and its window.
+  EXPECT_FALSE(buildElement(json(R"({"children": [{"name": "n", "resource": "ui://pkg/none"}]})"), &error));
+  EXPECT_NE(error.find("gave no element"), std::string::npos) << error;
+  EXPECT_FALSE(buildElement(json(R"({"name": "s", "resource": "ui://pkg/star", "fail": true})"), &error));
+  EXPECT_NE(error.find("hook failed"), std::string::npos) << error;
+  EXPECT_TRUE(buildElement(json(R"({"children": [{"type": "text"}]})"))) << "the depth is counted afresh";
+  ElementFactory::clear();
+  EXPECT_FALSE(dynamic_cast<Traced*>(buildElement(json(R"({"type": "button", "resource": "ui://pkg/star"})")).get()));
+}
+
+TEST(UiElements, LoaderFreesWhatItShowedOnANewUrlAndOnDispose) {
+  std::vector<std::string> log;
+  Loader::setExternalContent(
+      {[&](const std::string& url) -> std::shared_ptr<engine::Texture> {
+         log.push_back("load " + url);
+         if (url == "none") return nullptr;
+         return std::make_shared<engine::Texture>(url, engine::Texture::Encode(1, 1), 1, 1);
+       },
+       [&](const std::shared_ptr<engine::Texture>& t) { log.push_back("free " + t->name()); }});
+  auto loader = buildElement(json(R"({"type": "loader", "url": "a"})"));
+  auto& l = static_cast<Loader&>(*loader);
+  ASSERT_TRUE(l.texture());
+  l.setUrl("none");
+  EXPECT_EQ(l.texture(), nullptr);
+  l.setUrl("b");
+  l.dispose();
+  EXPECT_EQ(l.texture(), nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"load a", "free a", "load none", "load b", "free b"}));
+  Loader::setExternalContent({});
+}
+
+TEST(UiElements, ControllerChangeReachesEveryChild) {
+  struct Follower : Element {
+    std::string* seen;
+    explicit Follower(std::string* s) : seen(s) {}
+    void handleControllerChanged(Controller& c) override { *seen += c.name() + std::to_string(c.selectedIndex()) + " "; }
+  };
+  std::string seen;
+  Container page;
+  page.addChild(std::make_unique<Follower>(&seen));
+  page.addChild(std::make_unique<Follower>(&seen));
+  Controller& tabs = page.addController("tabs");
+  EXPECT_EQ(&page.addController("tabs"), &tabs);
+  EXPECT_EQ(page.controller("tabs"), &tabs);
+  tabs.setSelectedIndex(2);
+  tabs.setSelectedIndex(2);  // no change
+  EXPECT_EQ(seen, "tabs2 tabs2 ");
 }
 
 TEST(UiElements, HiddenOrDisposedButtonTakesNoClick) {
