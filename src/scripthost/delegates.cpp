@@ -15,12 +15,14 @@
 #include "platform/ui/element.h"
 #include "platform/ui/event_dispatcher.h"
 #include "scripthost/host_callbacks.h"
+#include "scripthost/script_adapters.h"
 
 namespace harbor::scripthost {
 namespace {
 
 using script::DelegateManager;
 using script::LuaRef;
+using MessageAdaptor = ILBaseMessageAdapter::Adaptor;
 
 // The converter of one host callback type, made on first use and kept for the process.
 template <class Callback, class Sig>
@@ -43,7 +45,7 @@ void registerConverter(DelegateManager& manager) {
 void registerDelegates(script::Domain& domain) {
   DelegateManager& m = domain.delegateManager();
   // Signatures. Those over types this host does not have yet are left out in their place:
-  // S3 (UI tree node), S12 (engine font), S21 (message adapter), S26 (video player).
+  // S3 (UI tree node), S12 (engine font), S26 (video player).
   m.RegisterMethodDelegate<GameEvent>();                           // S1
   m.RegisterMethodDelegate<std::string>();                         // S2
   m.RegisterFunctionDelegate<ui::Loader>();                        // S4
@@ -62,6 +64,7 @@ void registerDelegates(script::Domain& domain) {
   m.RegisterMethodDelegate<std::string, std::string, engine::AssetType>();               // S18
   m.RegisterMethodDelegate<LuaRef>();                              // S19
   m.RegisterFunctionDelegate<std::string, std::string, engine::AssetType, AnyValue>();   // S20
+  m.RegisterFunctionDelegate<MessageAdaptor, MessageAdaptor, int>(); // S21
   m.RegisterMethodDelegate<int, ui::Element>();                    // S22
   m.RegisterMethodDelegate<AnyValue>();                            // S23, the same as S9
   m.RegisterMethodDelegate<engine::Color>();                       // S24
@@ -76,9 +79,9 @@ void registerDelegates(script::Domain& domain) {
 
   // Converters C1 to C24. Left out in their place, for host types not built yet: the tween
   // package's colour and 64-bit setters and getters (C1, C2, C7, C8), the UI tween, timer and
-  // transition callbacks (C4, C11, C17), the message adapter's comparison (C5), the video
-  // player (C10) and the tree view (C21).
+  // transition callbacks (C4, C11, C17), the video player (C10) and the tree view (C21).
   registerConverter<ComponentUrlCreator, LuaRef(std::string)>(m);                           // C3
+  registerConverter<Comparison<MessageAdaptor*>, int(MessageAdaptor*, MessageAdaptor*)>(m);  // C5
   registerConverter<Comparison<std::string>, int(std::string, std::string)>(m);             // C6
   registerConverter<TweenFloatSetter, void(float)>(m);                                      // C9
   registerConverter<Comparison<LuaRef>, int(LuaRef, LuaRef)>(m);                            // C12

@@ -21,6 +21,8 @@
 #include "platform/script/domain.h"
 #include "platform/script/script_error.h"
 #include "platform/script/script_routine.h"
+#include "scripthost/delegates.h"
+#include "scripthost/host_callbacks.h"
 #include "support/virtual_world.h"
 
 namespace harbor::scripthost {
@@ -320,6 +322,27 @@ TEST_F(ScriptAdaptersTest, ClosedDomainFallsBack) {
   }
   EXPECT_EQ(m->GetMsgId(), 0);
   EXPECT_FALSE(m->msgIdentity().hasScriptInstance);
+}
+
+// Sorting host lists of script messages: the converted comparison hands both messages to the
+// script as the script objects themselves.
+TEST_F(ScriptAdaptersTest, ScriptMessagesAreComparedThroughTheConvertedComparison) {
+  registerDelegates(domain);
+  using Adaptor = ILBaseMessageAdapter::Adaptor;
+  std::shared_ptr<BaseMessage> small = make("Ping", "m.count = 1");
+  std::shared_ptr<BaseMessage> large = make("Ping", "m.count = 5");
+  ASSERT_TRUE(domain.run("function byCount(a, b) return a.count - b.count end"));
+  lua_State* L = domain.state();
+  lua_getglobal(L, "byCount");
+  auto compare = domain.delegateManager().convert<Comparison<Adaptor*>>(L, -1);
+  lua_pop(L, 1);
+  ASSERT_TRUE(compare && *compare);
+  auto* a = dynamic_cast<Adaptor*>(small.get());
+  auto* b = dynamic_cast<Adaptor*>(large.get());
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ((*compare)(a, b), -4);
+  EXPECT_EQ((*compare)(b, a), 4);
+  EXPECT_EQ((*compare)(a, a), 0);
 }
 
 }  // namespace
