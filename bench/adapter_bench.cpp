@@ -2,8 +2,7 @@
 // without the adapter, in the same run:
 //   a forwarded GetMsgId, a two-argument Read and a miss (a script class without the method,
 //   whose lookup result is cached) vs a direct C++ virtual call and a bare lua_pcall of the same
-//   Lua function;
-//   a frame of 1,000 script components' "Update" vs 1,000 host components doing the same count.
+//   Lua function. (A frame of script components is measured in component_adapters_bench.)
 
 #include <benchmark/benchmark.h>
 
@@ -12,15 +11,10 @@
 #include <lua.hpp>
 
 #include "core/class_cache_manager.h"
-#include "platform/engine/component.h"
-#include "platform/engine/scene_object.h"
 #include "platform/script/binding.h"
 #include "platform/script/byte_array.h"
 #include "platform/script/domain.h"
-#include "scripthost/component_adapters.h"
-#include "scripthost/platform_bindings.h"
 #include "scripthost/script_adapters.h"
-#include "support/virtual_world.h"
 
 namespace {
 
@@ -138,58 +132,6 @@ void BM_Forward_CachedMiss(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(message.GetMsgId());
 }
 
-constexpr int kComponents = 1000;
-
-class HostMover final : public engine::Component {
- public:
-  explicit HostMover(std::int64_t& moved) : m_moved(moved) {}
-  void update() override { ++m_moved; }
-
- private:
-  std::int64_t& m_moved;
-};
-
-void BM_Frame_Baseline_HostComponentsUpdate(benchmark::State& state) {
-  testing::VirtualWorld world;
-  std::int64_t moved = 0;
-  std::vector<engine::Ref<engine::SceneObject>> objects;
-  for (int i = 0; i < kComponents; ++i) {
-    objects.push_back(world.createObject("mover"));
-    objects.back()->addComponent<HostMover>(moved);
-  }
-  world.step();
-  for (auto _ : state) world.step();
-  benchmark::DoNotOptimize(moved);
-}
-
-struct SceneFixture {
-  engine::SceneObject* next = nullptr;
-};
-
-void BM_Frame_ScriptComponentsUpdate(benchmark::State& state) {
-  testing::VirtualWorld world;
-  script::Domain domain;
-  scripthost::bindEngine(domain);
-  scripthost::ILMonoBehaviourAdapter::Register(domain);
-  scripthost::ILGetAddComponent::Bind(domain);
-  SceneFixture scene;
-  script::bindClass<SceneFixture>(domain, "Scene").staticMethod("next", [&scene] { return scene.next; });
-  if (!domain.run(R"(
-        Mover = class('Mover', engine.Component)
-        moved = 0
-        function Mover:Update() moved = moved + 1 end
-      )"))
-    std::abort();
-  std::vector<engine::Ref<engine::SceneObject>> objects;
-  for (int i = 0; i < kComponents; ++i) {
-    objects.push_back(world.createObject("mover"));
-    scene.next = objects.back().get();
-    if (!domain.run("host.Scene.next():AddComponent(Mover)")) std::abort();
-  }
-  world.step();
-  for (auto _ : state) world.step();
-}
-
 }  // namespace
 
 BENCHMARK(BM_Forward_Baseline_VirtualGetMsgId);
@@ -199,7 +141,5 @@ BENCHMARK(BM_Forward_Baseline_VirtualRead);
 BENCHMARK(BM_Forward_Baseline_BarePcallRead);
 BENCHMARK(BM_Forward_Read);
 BENCHMARK(BM_Forward_CachedMiss);
-BENCHMARK(BM_Frame_Baseline_HostComponentsUpdate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Frame_ScriptComponentsUpdate)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
