@@ -264,5 +264,20 @@ TEST_F(BindAllTest, ThePurchaseResultSignatureFollowsTheHostsAndPrecedesThePubli
   EXPECT_EQ((at + 1)->types, (Types{typeid(sdk::OrvexSDKLoginInvalidResult), typeid(std::string)}));
 }
 
+// The application fills every one of Bind's 17 adapter slots, in the binder's order.
+TEST_F(BindAllTest, EveryAdapterSlotIsFilled) {
+  const std::vector<std::string> expected = {
+      "ILCoroutineAdapter",  "ILMonoBehaviourAdapter", "ILPlayableAssetAdapter", "ILPlayableBehaviourAdapter",
+      "ILBasePlayableBehaviourAdapter", "ILIMsgAdapter", "ILBaseMessageAdapter", "ILBaseBehaviourAdapter",
+      "ILClassCacheAdapter", "ILGComponentAdapter",    "ILGLoaderAdapter",       "ILGScrollBarAdapter",
+      "ILGButtonAdapter",    "ILGProgressBarAdapter",  "ILFGUIEvtDispatcherAdapter", "ILGComboxAdapter",
+      "ILGLabelAdapter"};
+  std::vector<std::string> filled;
+  for (const scripthost::AdapterStep& adapter : scripthost::ILScriptBinder::adapters()) {
+    if (adapter.reg) filled.push_back(adapter.name);
+  }
+  EXPECT_EQ(filled, expected);
+}
+
 }  // namespace
 }  // namespace harbor::app
