@@ -72,12 +72,14 @@ TEST_F(ComponentBindingsTest, GetOrAddComponentFindsOrAddsOne) {
 }
 
 TEST_F(ComponentBindingsTest, GetOrAddComponentAddsAnewOnceTheOldOneIsGone) {
-  auto& old = obj->addComponent<MonoBehaviourHook>();
-  engine::destroy(&old);
+  // The old component's address may be reused by the new one, so it is followed by a Ref.
+  engine::Ref<MonoBehaviourHook> old(&obj->addComponent<MonoBehaviourHook>());
+  engine::destroy(old.get());
   world.step();
+  ASSERT_FALSE(old);
   ASSERT_TRUE(domain.run("fresh = getOrAdd(host.MonoBehaviourHook) assert(fresh ~= nil)"));
   ASSERT_EQ(obj->getComponents<MonoBehaviourHook>().size(), 1u);
-  EXPECT_NE(obj->getComponent<MonoBehaviourHook>(), &old);
+  EXPECT_FALSE(old);
 }
 
 TEST_F(ComponentBindingsTest, GetOrAddComponentKeepsTheCallsErrors) {
