@@ -123,6 +123,7 @@ void Physics::beginOverlap(Collider& trigger, Collider& other) {
 void Physics::endOverlap(Collider& trigger, Collider& other) { end(trigger, other, true); }
 
 void Physics::advance(float deltaTime) {
+  if (!(deltaTime > 0)) return;  // a paused frame (or a time that is no number) steps nothing
   m_pending += std::min(deltaTime, m_maximumDeltaTime);
   // A step counts as due within a hair of its length, so frames of exactly the step's length
   // do not drift into skipping one.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -80,6 +82,15 @@ TEST_F(PhysicsTest, FixedStepsFollowGameTime) {
     w.steps(c.frames, c.frame);
     EXPECT_EQ(l.steps, c.steps);
   }
+  // A time scale that is no number steps nothing, and the steps resume once it is one again.
+  VirtualWorld w;
+  auto obj = w.createObject();
+  auto& l = obj->addComponent<Listener>();
+  w->setTimeScale(std::nanf(""));
+  w.steps(10, 0.02f);
+  w->setTimeScale(1);
+  w.steps(5, 0.02f);
+  EXPECT_EQ(l.steps, 5);
 }
 
 TEST_F(PhysicsTest, ContactBeginsLastsEachStepAndEnds) {
