@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/native/android_bridge.h"
+#include "platform/native/apps_flyer.h"
 #include "platform/script/binding.h"
 #include "sdk/android_brigde.h"
 #include "sdk/game_sdk.h"
@@ -34,6 +35,14 @@ void bindSdk(script::Domain& domain) {
               [](AndroidBrigde& b, std::optional<bool> fromCache) { return b.GetCurrentActivity(fromCache.value_or(true)); },
               {"fromCache"})
       .method("RefreshCurrentActivity", &AndroidBrigde::RefreshCurrentActivity);
+  using native::AppsFlyer;
+  bindClass<AppsFlyer, engine::Component>(domain, "AppsFlyer")
+      .staticMethod("init", &AppsFlyer::init, {"devKey", "callbackObject"})
+      .staticMethod("setAppsFlyerKey", &AppsFlyer::setAppsFlyerKey, {"devKey"})
+      .staticMethod("setAppID", &AppsFlyer::setAppID, {"appId"})
+      .staticMethod("trackAppLaunch", &AppsFlyer::trackAppLaunch)
+      .staticMethod("trackRichEvent", &AppsFlyer::trackRichEvent, {"eventName", "values"})
+      .staticMethod("getConversionData", &AppsFlyer::getConversionData, {"callbackObject"});
 }
 
 }  // namespace harbor

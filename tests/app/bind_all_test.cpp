@@ -131,6 +131,7 @@ const Row kHostApi[] = {
                      "GetMetaValue GetStringValue JumpToAppStore InitLocalNotify IsDiskLowMemory GetNetworkType "
                      "GetBattery IsWifi"},
     {"host.AndroidBrigde", "Singleton GetCurrentActivity RefreshCurrentActivity"},
+    {"host.AppsFlyer", "init setAppsFlyerKey setAppID trackAppLaunch trackRichEvent getConversionData"},
     {"host.InAppPurchase", "Singleton SetBuyResultListenter Restore Init Buy"},
     {"host.InAppPurchase.PurchaseItem", "productType coin id extraData store"},
     {"host.AppleStore", "IsProductAvailable"},
@@ -277,6 +278,19 @@ TEST_F(BindAllTest, EveryAdapterSlotIsFilled) {
     if (adapter.reg) filled.push_back(adapter.name);
   }
   EXPECT_EQ(filled, expected);
+}
+
+// The attribution SDK's calls as games make them: accepted, and the developer key shown nowhere.
+TEST_F(BindAllTest, AttributionCallsAreAcceptedAndShowNoKey) {
+  engine::LogCapture log;
+  ASSERT_TRUE(domain->run(
+      "local af = host.AppsFlyer\n"
+      "af.setAppsFlyerKey('dev-key-7f3a'); af.init('dev-key-7f3a'); af.init('dev-key-7f3a', 'Attribution')\n"
+      "af.setAppID('id1234'); af.trackAppLaunch()\n"
+      "af.trackRichEvent('af_level_achieved', { af_level = '3', af_score = '120' })\n"
+      "af.getConversionData('Attribution')"));
+  EXPECT_FALSE(log.contains("dev-key-7f3a"));
+  EXPECT_EQ(log.count(engine::LogType::Error), 0u);
 }
 
 }  // namespace
