@@ -96,9 +96,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--frames") {
       if (value(v) && (!number(v, o.frames) || o.frames < 0)) r.error = "bad --frames: " + v;
     } else if (a == "--seconds") {
-      if (value(v) && (!number(v, o.seconds) || o.seconds < 0)) r.error = "bad --seconds: " + v;
+      if (value(v) && (!number(v, o.seconds) || !(o.seconds >= 0))) r.error = "bad --seconds: " + v;
     } else if (a == "--fps") {
-      if (value(v) && (!number(v, o.fps) || o.fps <= 0 || o.fps > 1000)) r.error = "bad --fps: " + v;
+      if (value(v) && (!number(v, o.fps) || !(o.fps > 0 && o.fps <= 1000))) r.error = "bad --fps: " + v;
     } else if (a == "--log-level") {
       if (!value(v)) break;
       if (v == "info") o.logLevel = engine::LogType::Info;

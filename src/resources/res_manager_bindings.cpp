@@ -41,9 +41,9 @@ using ScriptAssetCallback = std::function<void(std::string, std::string, std::op
 
 std::optional<engine::AssetType> assetType(std::optional<int> type) {
   if (!type) return std::nullopt;
-  if (*type < static_cast<int>(engine::AssetType::Text) || *type > static_cast<int>(engine::AssetType::Audio))
-    throw std::invalid_argument("unknown asset type " + std::to_string(*type));
-  return static_cast<engine::AssetType>(*type);
+  const std::optional<engine::AssetType> kind = engine::assetTypeOf(*type);
+  if (!kind) throw std::invalid_argument("unknown asset type " + std::to_string(*type));
+  return kind;
 }
 
 ResAssetCallback fromScript(ScriptAssetCallback cb) {

@@ -11,20 +11,10 @@
 
 namespace harbor {
 
-namespace {
-
-std::string hierarchyPath(const engine::Transform& node) {
-  std::string path = node.sceneObject().name();
-  for (const engine::Transform* t = node.parent(); t; t = t->parent()) path = t->sceneObject().name() + "/" + path;
-  return path;
-}
-
-}  // namespace
-
 engine::Ref<engine::Transform> resolveNode(const timeline::ExposedReference<engine::Transform>& ref,
                                            const timeline::SequencePlayer& player, std::string& path) {
   engine::Transform* node = ref.resolve(player.resolver);
-  if (node) path = hierarchyPath(*node);
+  if (node) path = engine::pathOf(node->sceneObject());
   return node;
 }
 

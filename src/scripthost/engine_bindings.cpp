@@ -175,7 +175,10 @@ void bindTransfers(script::Domain& domain) {
       .method("GetAllAssetNames", &engine::Bundle::GetAllAssetNames)
       .method("LoadAsset",
               [](engine::Bundle& b, std::string name, std::optional<int> type) {
-                return b.LoadAsset(name, type ? std::optional(static_cast<engine::AssetType>(*type)) : std::nullopt);
+                std::optional<engine::AssetType> kind;
+                if (type && !(kind = engine::assetTypeOf(*type)))
+                  throw std::invalid_argument("unknown asset type " + std::to_string(*type));
+                return b.LoadAsset(name, kind);
               },
               {"name", "type"})
       .method("Unload", &engine::Bundle::Unload, {"unloadAllLoadedObjects"});

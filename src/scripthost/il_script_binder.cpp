@@ -85,7 +85,6 @@ std::string floatText(float value) {
 }  // namespace
 
 script::Domain* ILScriptBinder::myAppDomain() { return state().domain.get(); }
-std::shared_ptr<script::Domain> ILScriptBinder::sharedDomain() { return state().domain; }
 
 std::shared_ptr<script::Domain> ILScriptBinder::LoadAssembly(std::span<const std::uint8_t> bytes,
                                                              const script::DomainOptions& options,

@@ -50,7 +50,6 @@ class ILScriptBinder {
   // The one domain of the process, owned here; null before the first Bind. A later Bind
   // replaces it (the earlier domain is closed unless someone else still shares it).
   static script::Domain* myAppDomain();
-  static std::shared_ptr<script::Domain> sharedDomain();
 
   // A new domain holding the script pack `bytes` (script_pack.h). Null when the pack does not
   // load; the reason is logged.

@@ -204,18 +204,8 @@ void ILCoroutineAdapter::Register(script::Domain& domain) {
   script::bindClass<ScriptDisposable>(domain, BaseCLRTypes[1])
       .method("Dispose", [](ScriptDisposable& d) { d.Dispose(); });
   // One proxy type for both bases; the box is typed as the base the script class names.
-  domain.registerAdapter(&script::typeOf<ScriptEnumerator>(), [](lua_State* L, int object) {
-    auto proxy = std::make_shared<Adaptor>();
-    proxy->link(L, object, script::Ownership::Script);
-    script::stack_detail::pushBox<script::SharedBox<ScriptEnumerator>>(L, &script::typeOf<ScriptEnumerator>(),
-                                                                      std::shared_ptr<ScriptEnumerator>(proxy));
-  });
-  domain.registerAdapter(&script::typeOf<ScriptDisposable>(), [](lua_State* L, int object) {
-    auto proxy = std::make_shared<Adaptor>();
-    proxy->link(L, object, script::Ownership::Script);
-    script::stack_detail::pushBox<script::SharedBox<ScriptDisposable>>(L, &script::typeOf<ScriptDisposable>(),
-                                                                      std::shared_ptr<ScriptDisposable>(proxy));
-  });
+  script::registerAdapter<ScriptEnumerator, Adaptor>(domain);
+  script::registerAdapter<ScriptDisposable, Adaptor>(domain);
 }
 
 ILEnumeratorAdatper::Adaptor::~Adaptor() {
@@ -269,12 +259,7 @@ void ILEnumeratorAdatper::Adaptor::Reset() {
 
 void ILEnumeratorAdatper::Register(script::Domain& domain) {
   script::bindClass<ScriptEnumerator>(domain, ILCoroutineAdapter::BaseCLRTypes[0]);
-  domain.registerAdapter(&script::typeOf<ScriptEnumerator>(), [](lua_State* L, int object) {
-    auto proxy = std::make_shared<Adaptor>();
-    proxy->link(L, object, script::Ownership::Script);
-    script::stack_detail::pushBox<script::SharedBox<ScriptEnumerator>>(L, &script::typeOf<ScriptEnumerator>(),
-                                                                      std::shared_ptr<ScriptEnumerator>(proxy));
-  });
+  script::registerAdapter<ScriptEnumerator, Adaptor>(domain);
 }
 
 void installScriptAdapters() {

@@ -7,7 +7,7 @@
 #include "platform/engine/console_log.h"
 #include "platform/engine/device.h"
 #include "platform/engine/find_object.h"
-#include "platform/engine/transform.h"
+#include "platform/engine/scene_query.h"
 #include "platform/engine/world.h"
 #include "resources/safe_name.h"
 
@@ -111,10 +111,6 @@ void InAppWebView::OnJsCall(const std::string& msg) {
   }
 }
 
-std::string InAppWebView::getFullName(const engine::SceneObject& object) {
-  std::string name = object.name();
-  for (engine::Transform* t = object.transform().parent(); t; t = t->parent()) name = t->sceneObject().name() + "/" + name;
-  return name;
-}
+std::string InAppWebView::getFullName(const engine::SceneObject& object) { return engine::pathOf(object); }
 
 }  // namespace harbor::sdk

@@ -75,8 +75,8 @@ void OrvexSDKImp::InitWithOrvexSDK(const OrvexProject& project,
   const std::string id = project.orvexProductId.value_or("");
   const std::string key = project.orvexProductKey.value_or("");
   if (isDebug) {
-    engine::ConsoleLog::info(" ===========> InitWithOrvexSDK <=========");
-    engine::ConsoleLog::info(" ===========> orvexProductId :" + id + " <=========");
+    traceHeader("InitWithOrvexSDK");
+    traceField("orvexProductId", id);
   }
   if (onIOS()) {
     if (auto* p = ios("InitWithOrvexSDK")) p->OrvexsdkInit(id, key);

@@ -24,27 +24,7 @@ constexpr const char* kCount = "-----------偷跑长度";
 constexpr const char* kDone = "-----------偷跑已完成";
 constexpr const char* kDiskLow = "-----------磁盘空间不足，偷跑稍后再作尝试";
 
-std::int32_t intOf(const engine::JsonNode* n) { return n && n->isScalar() ? n->asInt() : 0; }
 std::string textOf(const engine::JsonNode* n) { return n && n->isScalar() ? n->text() : std::string(); }
-
-// A record's "res" as (folder, name): "language/name" splits at the first '/' after the first
-// character.
-std::pair<std::string, std::string> splitRes(const std::string& res) {
-  const auto slash = res.find('/', 1);
-  if (res.empty() || slash == std::string::npos) return {std::string(), res};
-  return {res.substr(0, slash), res.substr(slash + 1)};
-}
-
-BackFileList::FileEntry entryOf(const engine::JsonNode& r, std::string folder, std::string name, bool withMd5) {
-  BackFileList::FileEntry e;
-  e.folder = std::move(folder);
-  e.resName = std::move(name);
-  e.version = intOf(r.find("ver"));
-  e.priority = intOf(r.find("level"));
-  e.size = intOf(r.find("size"));
-  if (withMd5) e.md5 = textOf(r.find("md5"));
-  return e;
-}
 
 }  // namespace
 
@@ -116,10 +96,10 @@ void BackFileList::compareFiles() {
   ABManager& manager = ABManager::Singleton();
   for (const engine::JsonNode& r : fileArr.children()) {
     if (!r.isObject()) continue;
-    auto [folder, name] = splitRes(textOf(r.find("res")));
+    auto [folder, name] = FileEntry::splitRes(textOf(r.find("res")));
     if (!folder.empty() && folder != PathUtil::resLanguage) continue;
     if (!SafeName::Check(ABDownLoader::KeyOf(name, folder), "background bundle")) continue;
-    FileEntry e = entryOf(r, folder, name, true);
+    FileEntry e = FileEntry::fromRecord(r, folder, name, true);
     manager.SetServerVersion(name, folder, e.version, e.md5);
     const std::optional<std::string> forced = manager.GetForceFileMD5(name);
     const std::string have = forced ? *forced : manager.GetLocalMD5(name, folder, false);
@@ -216,9 +196,9 @@ std::optional<std::vector<BackFileList::FileEntry>> BackFileList::GetToDownloadL
   ABManager& manager = ABManager::Singleton();
   for (const engine::JsonNode& r : fileArr.children()) {
     if (!r.isObject()) continue;
-    auto [folder, name] = splitRes(textOf(r.find("res")));
+    auto [folder, name] = FileEntry::splitRes(textOf(r.find("res")));
     if (folder.empty() || folder != language) continue;
-    FileEntry e = entryOf(r, folder, name, false);
+    FileEntry e = FileEntry::fromRecord(r, folder, name, false);
     manager.SetServerVersion(name, language, e.version, "");
     out.push_back(std::move(e));
   }

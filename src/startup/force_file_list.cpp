@@ -69,14 +69,6 @@ WWWLoader& loader() { return ForceFileList::Loader ? *ForceFileList::Loader : WW
 
 int32_t intOf(const JsonNode& n) { return n.isScalar() ? n.asInt() : 0; }
 
-// A record's "res" as (folder, name): "language/name" is split at the first '/' after the
-// first character, the rest staying whole for the name check.
-std::pair<std::string, std::string> splitRes(const std::string& res) {
-  auto slash = res.find('/', 1);
-  if (res.empty() || slash == std::string::npos) return {std::string(), res};
-  return {res.substr(0, slash), res.substr(slash + 1)};
-}
-
 // The name check of the store, plus: a name never takes the form of our temporary files.
 bool usableName(const std::string& key) {
   if (!SafeName::Check(key, "forced file")) return false;
@@ -264,7 +256,7 @@ std::unordered_set<std::string> sharedNames(const JsonNode& files) {
   std::unordered_set<std::string> plain, variant, both;
   for (const JsonNode& record : files.children()) {
     if (!record.isObject() || !record.get("res").isScalar()) continue;
-    auto [folder, name] = splitRes(record.get("res").text());
+    auto [folder, name] = ForceFileList::FileEntry::splitRes(record.get("res").text());
     if (folder.empty()) plain.insert(name);
     else if (folder == PathUtil::resLanguage) variant.insert(name);
   }
@@ -292,17 +284,10 @@ void ForceFileList::compare(const JsonNode& files) {
     std::string res = resNode.isScalar() ? resNode.text() : std::string();
     // Judged whole, before the language test, so a bad name is reported whatever its folder.
     if (!usableName(res)) continue;
-    auto [folder, name] = splitRes(res);
+    auto [folder, name] = FileEntry::splitRes(res);
     if (!folder.empty() && folder != PathUtil::resLanguage) continue;
-    FileEntry entry;
-    entry.folder = folder;
-    entry.resName = name;
+    FileEntry entry = FileEntry::fromRecord(record, folder, name, true);
     const std::string key = entry.key();
-    const JsonNode& md5Node = record.get("md5");
-    entry.md5 = md5Node.isScalar() ? md5Node.text() : std::string();
-    entry.version = intOf(record.get("ver"));
-    entry.size = intOf(record.get("size"));
-    entry.priority = intOf(record.get("level"));
 
     if (!seen.insert(key).second) {
       Debuger::Err(kDuplicate, name);
@@ -556,18 +541,34 @@ std::optional<std::vector<ForceFileList::FileEntry>> ForceFileList::GetToDownloa
     if (!record.isObject()) continue;
     const JsonNode& resNode = record.get("res");
     if (!resNode.isScalar()) continue;
-    auto [folder, name] = splitRes(resNode.text());
+    auto [folder, name] = FileEntry::splitRes(resNode.text());
     if (folder.empty() || folder != language) continue;
-    FileEntry e;
-    e.folder = folder;
-    e.resName = name;
+    FileEntry e = FileEntry::fromRecord(record, folder, name, false);
     if (!usableName(e.key())) continue;
-    e.version = intOf(record.get("ver"));
-    e.priority = intOf(record.get("level"));
-    e.size = intOf(record.get("size"));
     out.push_back(std::move(e));
   }
   return out;
+}
+
+std::pair<std::string, std::string> ForceFileList::FileEntry::splitRes(const std::string& res) {
+  const auto slash = res.find('/', 1);
+  if (res.empty() || slash == std::string::npos) return {std::string(), res};
+  return {res.substr(0, slash), res.substr(slash + 1)};
+}
+
+ForceFileList::FileEntry ForceFileList::FileEntry::fromRecord(const JsonNode& record, std::string folder,
+                                                              std::string name, bool withMd5) {
+  FileEntry e;
+  e.folder = std::move(folder);
+  e.resName = std::move(name);
+  e.version = intOf(record.get("ver"));
+  e.priority = intOf(record.get("level"));
+  e.size = intOf(record.get("size"));
+  if (withMd5) {
+    const JsonNode& md5 = record.get("md5");
+    e.md5 = md5.isScalar() ? md5.text() : std::string();
+  }
+  return e;
 }
 
 }  // namespace harbor

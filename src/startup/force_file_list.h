@@ -41,6 +41,13 @@ class ForceFileList : public BaseDownloader, public std::enable_shared_from_this
     std::string md5;
     // folder + "/" + resName for a variant, else resName.
     std::string key() const { return folder.empty() ? resName : folder + "/" + resName; }
+
+    // A list record's "res" as (folder, name): "language/name" is split at the first '/' after
+    // the first character, the rest staying whole for the name check.
+    static std::pair<std::string, std::string> splitRes(const std::string& res);
+    // The entry of list record `record` ("ver", "level", "size" and, withMd5, "md5"; anything
+    // that is no scalar reads as 0 or empty) for the file folder/name.
+    static FileEntry fromRecord(const engine::JsonNode& record, std::string folder, std::string name, bool withMd5);
   };
 
   // The instance; a fresh one after dispose() dropped the last.

@@ -293,7 +293,13 @@ TEST_F(HarborTest, TamperedForcedFileIsFetchedAgainAndNeverHandedOver) {
 TEST_F(HarborTest, MissingPackageAndBadOptionsHaveTheirStatuses) {
   EXPECT_EQ(runProgram({kBuild + "/harbor", "--package", (dir.path() / "none").string()}, dir.path() / "o", dir.path() / "e"), 1);
   EXPECT_TRUE(has(readFile(dir.path() / "e"), "harbor: no package"));
-  EXPECT_EQ(runProgram({kBuild + "/harbor", "--frames", "x"}, dir.path() / "o", dir.path() / "e"), 2);
+  // Bad values, "nan" included (it parses as a number and would slip past plain comparisons).
+  const std::pair<const char*, const char*> bad[] = {
+      {"--frames", "x"}, {"--fps", "0"}, {"--fps", "nan"}, {"--seconds", "-1"}, {"--seconds", "nan"}};
+  for (const auto& [option, value] : bad) {
+    SCOPED_TRACE(std::string(option) + " " + value);
+    EXPECT_EQ(runProgram({kBuild + "/harbor", option, value}, dir.path() / "o", dir.path() / "e"), 2);
+  }
   EXPECT_EQ(runProgram({kBuild + "/harbor", "--help"}, dir.path() / "o", dir.path() / "e"), 0);
   EXPECT_TRUE(has(readFile(dir.path() / "o"), "exit statuses:"));
 }

@@ -14,6 +14,7 @@
 #include "scripthost/delegates.h"
 #include "scripthost/string_similarity.h"
 #include "support/script_run.h"
+#include "platform/engine/bundle_writer.h"
 #include "support/virtual_world.h"
 
 namespace harbor::scripthost {
@@ -185,6 +186,24 @@ TEST_F(PlatformBindingsTest, EngineStandInsReadTheWorld) {
     engine.PlayerPrefs.DeleteKey('k')
     assert(engine.Color.new(1, 0, 0) == engine.Color.new(1, 0, 0, 1))
   )"), "");
+}
+
+// A script names asset types by number: a number that names no type is an error, not a cast.
+TEST_F(PlatformBindingsTest, BundleAssetsByTypeNumber) {
+  testing::VirtualWorld world;
+  const std::string bytes = engine::BundleWriter("notes").addText("hello", "hi there").bytes();
+  lua_pushlstring(domain.state(), bytes.data(), bytes.size());
+  lua_setglobal(domain.state(), "bundleBytes");
+  EXPECT_EQ(run(R"(
+    notes = engine.Bundle.LoadFromMemory(bundleBytes)
+    assert(notes:LoadAsset('hello', 3) == nil)  -- a sprite of that name: none
+  )"), "");
+  for (const char* type : {"0", "7", "257"}) {
+    SCOPED_TRACE(type);
+    EXPECT_NE(run(std::string("notes:LoadAsset('hello', ") + type + ")").find("unknown asset type " + std::string(type)),
+              std::string::npos);
+  }
+  EXPECT_EQ(run("notes:Unload(true)"), "");
 }
 
 }  // namespace

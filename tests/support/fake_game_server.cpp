@@ -90,11 +90,6 @@ void FakeGameServer::stop() {
   m_changed.notify_all();
 }
 
-void FakeGameServer::runUntilStopped() {
-  std::unique_lock lock(m_lock);
-  m_changed.wait_until(lock, m_deadline, [this] { return m_stopping; });
-}
-
 void FakeGameServer::acceptLoop() {
   int index = 0;
   for (;;) {

@@ -63,8 +63,6 @@ class FakeGameServer {
   static std::vector<std::uint8_t> serverFrame(std::int32_t msgId, const std::vector<std::uint8_t>& payload,
                                                std::uint8_t flags = 0);
   static std::vector<std::uint8_t> gzip(const std::vector<std::uint8_t>& bytes);
-  // Runs until stop() or the lifetime ends (the tool's echo mode).
-  void runUntilStopped();
   void stop();
 
  private:

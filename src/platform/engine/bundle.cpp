@@ -92,12 +92,13 @@ std::shared_ptr<Bundle> Bundle::Parse(std::string_view b, uint32_t crc, std::str
   bundle->m_entries.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     if (!need(3)) return fail("truncated asset header");
-    auto type = static_cast<uint8_t>(b[pos]);
-    if (type < 1 || type > static_cast<uint8_t>(AssetType::Texture)) return fail("unknown asset type " + std::to_string(type));
+    const auto type = static_cast<uint8_t>(b[pos]);
+    const std::optional<AssetType> kind = assetTypeOf(type);
+    if (!kind) return fail("unknown asset type " + std::to_string(type));
     size_t n = readU16(b.data() + pos + 1);
     pos += 3;
     if (!need(n + 4)) return fail("truncated asset name");
-    Entry e{static_cast<AssetType>(type), std::string(b.data() + pos, n), {}, {}};
+    Entry e{*kind, std::string(b.data() + pos, n), {}, {}};
     pos += n;
     uint64_t dataLen = readU32(b.data() + pos);
     pos += 4;

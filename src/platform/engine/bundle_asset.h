@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,12 @@
 namespace harbor::engine {
 
 enum class AssetType : uint8_t { Text = 1, Template = 2, Sprite = 3, Shader = 4, Audio = 5, Texture = 6 };
+
+// The asset type numbered `number`; none for a number that names no type.
+inline std::optional<AssetType> assetTypeOf(long long number) {
+  if (number < static_cast<int>(AssetType::Text) || number > static_cast<int>(AssetType::Texture)) return std::nullopt;
+  return static_cast<AssetType>(number);
+}
 
 class Asset {
  public:

@@ -1,5 +1,7 @@
 #include "platform/engine/scene_query.h"
 
+#include "platform/engine/transform.h"
+
 namespace harbor::engine {
 namespace {
 
@@ -35,6 +37,12 @@ SceneObject* findByPath(const World& world, std::string_view path) {
     if (SceneObject* found = walk(*root, parts, 1)) return found;
   }
   return nullptr;
+}
+
+std::string pathOf(const SceneObject& object) {
+  std::string path = object.name();
+  for (const Transform* t = object.transform().parent(); t; t = t->parent()) path = t->sceneObject().name() + "/" + path;
+  return path;
 }
 
 SceneObject* findChildByPath(const SceneObject& from, std::string_view path) {

@@ -2,6 +2,7 @@
 // Finding scene objects and components across the world: by path ("a/b/c": a root named a, its
 // child b, its child c) and every live component of a type. Main thread only.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace harbor::engine {
 SceneObject* findByPath(const World& world, std::string_view path);
 // Below `from`: the path's first segment names a child of `from`.
 SceneObject* findChildByPath(const SceneObject& from, std::string_view path);
+// The path of `object` from its root: each ancestor's name and "/", then its own name.
+std::string pathOf(const SceneObject& object);
 
 // Every live component of type T in the world, depth first in root order.
 template <class T>

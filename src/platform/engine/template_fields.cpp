@@ -15,6 +15,14 @@ float number(const JsonNode& node, const char* member, float fallback) {
   return v->asFloat();
 }
 
+// An integer member, clamped to int's range as JsonNode::asInt reads it.
+int integer(const JsonNode& node, const char* member, int fallback) {
+  const JsonNode* v = node.find(member);
+  if (!v) return fallback;
+  if (v->kind() != JsonNode::Kind::Number) badField(member, *v);
+  return v->asInt();
+}
+
 void needObject(const JsonNode& node, const char* what) {
   if (!node.isObject()) badField(what, node);
 }
@@ -67,10 +75,10 @@ std::unique_ptr<Component> drawable(const JsonNode& fields) {
     else if (name != "mesh") badField("kind", *k);
   }
   auto d = std::make_unique<Drawable>(kind);
-  d->lightmapIndex = static_cast<int>(number(fields, "lightmapIndex", static_cast<float>(d->lightmapIndex)));
+  d->lightmapIndex = integer(fields, "lightmapIndex", d->lightmapIndex);
   if (const JsonNode* v = fields.find("lightmapScaleOffset")) d->lightmapScaleOffset = vec4(*v, d->lightmapScaleOffset);
   if (const JsonNode* v = fields.find("sortingLayerName")) d->sortingLayerName = v->asString();
-  d->sortingOrder = static_cast<int>(number(fields, "sortingOrder", static_cast<float>(d->sortingOrder)));
+  d->sortingOrder = integer(fields, "sortingOrder", d->sortingOrder);
   return d;
 }
 

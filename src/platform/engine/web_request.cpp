@@ -1,6 +1,7 @@
 #include "platform/engine/web_request.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -88,7 +89,10 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), length);
     if (ec == std::errc() && end == v.data() + v.size() && length >= 0) {
       t->expected = length;
-      if (static_cast<std::uint64_t>(length) <= t->maxBody) t->bytes.reserve(static_cast<std::size_t>(length));
+      // Room for the announced body, but never more than 64 MiB on the header's word alone: the
+      // body grows as it really arrives (and an allocation failure here would end the process).
+      if (static_cast<std::uint64_t>(length) <= t->maxBody)
+        t->bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(length, std::int64_t{64} << 20)));
     }
   }
   return n;
@@ -100,7 +104,6 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 struct Service {
   CURLM* multi = nullptr;
   // Main thread only.
-  std::size_t live = 0;
   std::vector<WebRequest*> requests;  // not yet disposed, in start order
   WebRequest::Limits defaults;
   bool pumpPosted = false;
@@ -137,12 +140,13 @@ struct Service {
         removes.swap(toRemove);
       }
       for (auto& t : adds) {
-        if (curl_multi_add_handle(multi, t->easy) == CURLM_OK) {
+        if (const CURLMcode rc = curl_multi_add_handle(multi, t->easy); rc == CURLM_OK) {
           active[t->easy] = t;
         } else {
           std::lock_guard lock(t->mutex);
           t->ended = true;
           t->code = CURLE_FAILED_INIT;
+          std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "Failed to start request: %s", curl_multi_strerror(rc));
         }
       }
       adds.clear();
@@ -184,7 +188,7 @@ Service& service() {
 // Keeps one pump in the main-thread queue while requests are live: once a frame.
 void schedulePump() {
   Service& s = service();
-  if (s.pumpPosted || s.live == 0) return;
+  if (s.pumpPosted || s.requests.empty()) return;
   s.pumpPosted = true;
   postToMainThread([] {
     service().pumpPosted = false;
@@ -222,7 +226,6 @@ std::unique_ptr<WebRequest> WebRequest::get(std::string url, const Limits& limit
 WebRequest::WebRequest(std::string url, const Limits& limits) : m_url(std::move(url)), m_limits(limits) {
   Service& s = service();
   m_started = m_windowStart = clockNow();
-  ++s.live;
   s.requests.push_back(this);
   CURL* easy = curl_easy_init();
   if (!easy) {
@@ -271,7 +274,6 @@ void WebRequest::dispose() {
   if (m_disposed) return;
   m_disposed = true;
   Service& s = service();
-  --s.live;
   std::erase(s.requests, this);
   release();
   if (!m_done) {
@@ -293,7 +295,7 @@ void WebRequest::pumpAll() {
   }
 }
 
-std::size_t WebRequest::liveCount() { return service().live; }
+std::size_t WebRequest::liveCount() { return service().requests.size(); }
 
 const std::vector<WebRequest*>& WebRequest::liveRequests() { return service().requests; }
 
